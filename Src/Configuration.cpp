@@ -1,0 +1,201 @@
+#include "Configuration.h"
+
+#include "NumberFormat.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+AppConfiguration* g_appConfiguration = nullptr;
+
+namespace
+{
+const wxString AppConfigFileName = "Config.ini";
+
+// Opens an INI file by its full path. Destroying the object writes a changed file.
+std::unique_ptr<wxFileConfig> OpenIni(const wxString& path)
+{
+    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
+                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+}
+
+void EnsureSettingsDirectory()
+{
+    const wxFileName dir = GetSettingsDirectory();
+    if (!dir.DirExists())
+        wxFileName::Mkdir(dir.GetPath(wxPATH_GET_VOLUME), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
+wxString SettingsPath(const wxString& fileName)
+{
+    wxFileName path = GetSettingsDirectory();
+    path.SetFullName(fileName);
+    return path.GetFullPath();
+}
+
+// Doubles go through our own formatting so the file never depends on the locale.
+void ReadDouble(const wxFileConfig& config, const wxString& key, double& field)
+{
+    wxString text;
+    double value = 0.0;
+    if (config.Read(key, &text) && ParseNumber(text, value))
+        field = value;
+}
+
+void ReadInt(const wxFileConfig& config, const wxString& key, int& field)
+{
+    long value = 0;
+    if (config.Read(key, &value))
+        field = static_cast<int>(value);
+}
+} // namespace
+
+wxFileName GetSettingsDirectory()
+{
+    wxFileName dir;
+#ifdef __WXOSX__
+    // The parent of the application's own data folder: Application Support.
+    dir = wxFileName(wxStandardPaths::Get().GetUserLocalDataDir());
+    dir.SetFullName(wxEmptyString);
+#else
+    // wxGTK's per-application folder sits directly in $HOME; use the XDG data home instead.
+    wxString base;
+    if (!wxGetEnv("XDG_DATA_HOME", &base) || base.empty())
+        base = wxFileName::GetHomeDir() + wxFILE_SEP_PATH + ".local" + wxFILE_SEP_PATH + "share";
+    dir.AssignDir(base);
+#endif
+    dir.AppendDir("Kelvara");
+    dir.AppendDir("Vantrel");
+    return dir;
+}
+
+Configuration::Configuration(int chamber_)
+    : eyePiece(0.0),
+      targetPressure(0.0),
+      ic(0.0),
+      wireOrPinDiameter(0.0),
+      onlineAverageTime(0),
+      delayTime(0),
+      playSound(false),
+      forceInMilliNewton(true),
+      dontLoadSave(false),
+      chamber(chamber_)
+{
+    Load();
+}
+
+wxString Configuration::GetSettingsFileName(int chamber)
+{
+    wxASSERT(chamber > 0 && chamber <= 4);
+    return wxString::Format("%02d Settings.ini", chamber);
+}
+
+wxString Configuration::GetFilePath() const
+{
+    return SettingsPath(GetSettingsFileName(chamber));
+}
+
+bool Configuration::Load()
+{
+    if (dontLoadSave)
+        return true;
+
+    const wxString path = GetFilePath();
+    if (!wxFileName::Exists(path))
+    {
+        eyePiece = 1.4;
+        targetPressure = 13.3;
+        ic = 0.9;
+        wireOrPinDiameter = 40.0;
+        onlineAverageTime = 2;
+        delayTime = 60;
+        playSound = false;
+        soundFileName.clear();
+        soundFriendlyName.clear();
+        description.clear();
+        user.clear();
+        forceInMilliNewton = true;
+        return true;
+    }
+
+    wxLogNull quiet; // a damaged file gives what can be read, without messages
+    const auto config = OpenIni(path);
+    ReadInt(*config, "/delayTime", delayTime);
+    ReadDouble(*config, "/eyePiece", eyePiece);
+    ReadDouble(*config, "/ic", ic);
+    ReadInt(*config, "/onlineAverageTime", onlineAverageTime);
+    ReadDouble(*config, "/targetPressure", targetPressure);
+    ReadDouble(*config, "/wireOrPinDiameter", wireOrPinDiameter);
+    config->Read("/playSound", &playSound);
+    // One string for both sound keys: a missing file name empties it, a missing friendly
+    // name repeats the file name.
+    wxString sound;
+    config->Read("/Sounds/fileName", &sound);
+    soundFileName = sound.ToStdWstring();
+    config->Read("/Sounds/friendlyName", &sound);
+    soundFriendlyName = sound.ToStdWstring();
+    config->Read("/Info/Description", &description);
+    config->Read("/Info/User", &user);
+    return true;
+}
+
+bool Configuration::Save()
+{
+    if (!dontLoadSave)
+    {
+        wxLogNull quiet; // failures to write are not reported
+        EnsureSettingsDirectory();
+        auto config = OpenIni(GetFilePath());
+        config->Write("/delayTime", static_cast<long>(delayTime));
+        config->Write("/eyePiece", FormatNumber(eyePiece));
+        config->Write("/ic", FormatNumber(ic));
+        config->Write("/onlineAverageTime", static_cast<long>(onlineAverageTime));
+        config->Write("/targetPressure", FormatNumber(targetPressure));
+        config->Write("/wireOrPinDiameter", FormatNumber(wireOrPinDiameter));
+        config->Write("/playSound", playSound);
+        config->Write("/Sounds/fileName", wxString(soundFileName));
+        config->Write("/Sounds/friendlyName", wxString(soundFriendlyName));
+        config->Write("/Info/Description", description);
+        config->Write("/Info/User", user);
+        config.reset();
+    }
+    if (onChanged)
+        onChanged();
+    return true;
+}
+
+bool Configuration::IsForceInMilliNewton() const
+{
+    // Before the application has set up its settings, follow the chamber's own flag.
+    const int mode = g_appConfiguration ? g_appConfiguration->unit : ForceUnitMode::SameAsDevice;
+    if (mode == ForceUnitMode::SameAsDevice)
+        return forceInMilliNewton;
+    return mode == ForceUnitMode::MilliNewton;
+}
+
+void AppConfiguration::Load()
+{
+    const wxString path = SettingsPath(AppConfigFileName);
+    if (wxFileName::Exists(path))
+    {
+        wxLogNull quiet;
+        const auto config = OpenIni(path);
+        long value = 0;
+        config->Read("/unit", &value, 0L);
+        unit = static_cast<int>(value);
+    }
+    changed();
+}
+
+void AppConfiguration::Save()
+{
+    wxLogNull quiet;
+    EnsureSettingsDirectory();
+    auto config = OpenIni(SettingsPath(AppConfigFileName));
+    config->Write("/unit", static_cast<long>(unit));
+    changed();
+    config.reset();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <boost/signals2/signal.hpp>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+// The force unit every chamber shows (the values of AppConfiguration::unit).
+namespace ForceUnitMode
+{
+enum Value : int
+{
+    SameAsDevice = 0, // each chamber follows its instrument's unit
+    MilliNewton = 1,
+    Gram = 2,
+};
+}
+
+// Folder of "%02d Settings.ini", "Config.ini" and "%02d ReadingsTest.txt"; the file-name part is
+// empty, callers set it with SetFullName.
+wxFileName GetSettingsDirectory();
+
+// The settings of one chamber, kept in "%02d Settings.ini" in the settings folder.
+class Configuration
+{
+public:
+    explicit Configuration(int chamber);
+
+    static wxString GetSettingsFileName(int chamber);
+
+    // Reads the chamber's file (defaults when it is missing). Never calls onChanged.
+    bool Load();
+    // Writes the chamber's file unless dontLoadSave is set, then calls onChanged.
+    bool Save();
+    // The unit this chamber shows, from the application-wide mode.
+    bool IsForceInMilliNewton() const;
+
+    double eyePiece;          // tissue length (mm)
+    double targetPressure;    // kPa
+    double ic;                // normalization factor IC1 / IC100
+    double wireOrPinDiameter; // µm
+    int onlineAverageTime;    // s
+    int delayTime;            // s; 0 takes the next update at once
+    bool playSound;
+    std::wstring soundFileName;
+    std::wstring soundFriendlyName;
+    wxString description;
+    wxString user;
+    bool forceInMilliNewton; // the instrument's unit, used when the mode is SameAsDevice
+    bool dontLoadSave;       // set while the settings come from a loaded data file
+    std::function<void()> onChanged;
+    int chamber;
+
+private:
+    wxString GetFilePath() const;
+};
+
+// The application-wide force unit mode, kept in "Config.ini".
+class AppConfiguration
+{
+public:
+    // Reads "Config.ini" when it exists, then fires changed.
+    void Load();
+    // Writes "Config.ini" and fires changed.
+    void Save();
+
+    int unit = ForceUnitMode::SameAsDevice;
+    boost::signals2::signal<void()> changed;
+};
+
+// Owned by the application object; null until start-up sets it.
+extern AppConfiguration* g_appConfiguration;

@@ -1,0 +1,82 @@
+#include "NumberFormat.h"
+
+#include <cctype>
+#include <cmath>
+#include <charconv>
+#include <string>
+
+namespace
+{
+// Parses a number at text[pos...]; returns the index after it, or pos when there is none.
+size_t ParseAt(const std::string& text, size_t pos, double& value)
+{
+    size_t start = pos;
+    bool negative = false;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-'))
+    {
+        negative = text[start] == '-';
+        ++start;
+    }
+    // from_chars takes no sign of its own besides '-' and never a '+'.
+    if (start < text.size() && (text[start] == '+' || text[start] == '-'))
+        return pos;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    double parsed = 0.0;
+    const auto result = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return pos;
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Keep what wcstod gives: infinity on overflow, 0 on underflow.
+        const std::string digits(first, result.ptr);
+        const size_t exponent = digits.find_first_of("eE");
+        const bool underflow = exponent != std::string::npos && exponent + 1 < digits.size() &&
+                               digits[exponent + 1] == '-';
+        parsed = underflow ? 0.0 : HUGE_VAL;
+    }
+    value = negative ? -parsed : parsed;
+    return static_cast<size_t>(result.ptr - text.data());
+}
+
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+} // namespace
+
+wxString FormatNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return wxString(buffer, result.ptr - buffer);
+}
+
+double ParseLeadingNumber(const wxString& text)
+{
+    const std::string narrow = text.ToStdString(wxConvUTF8);
+    size_t pos = 0;
+    while (pos < narrow.size() && IsSpace(narrow[pos]))
+        ++pos;
+    double value = 0.0;
+    ParseAt(narrow, pos, value);
+    return value;
+}
+
+bool ParseNumber(const wxString& text, double& value)
+{
+    const std::string narrow = text.ToStdString(wxConvUTF8);
+    size_t pos = 0;
+    while (pos < narrow.size() && IsSpace(narrow[pos]))
+        ++pos;
+    double parsed = 0.0;
+    size_t end = ParseAt(narrow, pos, parsed);
+    if (end == pos)
+        return false;
+    while (end < narrow.size() && IsSpace(narrow[end]))
+        ++end;
+    if (end != narrow.size())
+        return false;
+    value = parsed;
+    return true;
+}

@@ -1,0 +1,59 @@
+#include "ReadingsTestFile.h"
+
+#include "NumberFormat.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textfile.h>
+
+bool ReadingsTestFile::ParseLine(const wxString& line, Pair& pair)
+{
+    wxString text = line;
+    text.Trim(true).Trim(false);
+    if (text.empty())
+        return false;
+    const int comment = text.Find('#');
+    if (comment != wxNOT_FOUND)
+    {
+        text.Truncate(comment);
+        text.Trim(true).Trim(false);
+    }
+    const int separator = text.Find(';');
+    if (separator == wxNOT_FOUND)
+        return false;
+    pair.first = ParseLeadingNumber(text);
+    pair.second = ParseLeadingNumber(text.Mid(separator + 1));
+    return true;
+}
+
+bool ReadingsTestFile::Load()
+{
+    m_cursor = 0;
+    m_pairs.clear();
+    if (!wxFileName::FileExists(m_path))
+        return false;
+
+    wxLogNull quiet; // an unreadable file is simply no test data
+    wxTextFile file(m_path);
+    if (!file.Open(wxConvAuto()))
+        return false;
+    for (size_t i = 0; i < file.GetLineCount(); ++i)
+    {
+        Pair pair;
+        if (ParseLine(file.GetLine(i), pair))
+            m_pairs.push_back(pair);
+    }
+    file.Close();
+    return !m_pairs.empty();
+}
+
+const ReadingsTestFile::Pair* ReadingsTestFile::Current() const
+{
+    return m_cursor < m_pairs.size() ? &m_pairs[m_cursor] : nullptr;
+}
+
+const ReadingsTestFile::Pair* ReadingsTestFile::Next()
+{
+    ++m_cursor;
+    return Current();
+}

@@ -1,0 +1,3 @@
+#include "QelNorm.h"
+
+wxIMPLEMENT_APP(MyApp);
