@@ -88,7 +88,7 @@ public:
     {
         if (index < 0 || static_cast<size_t>(index) > m_Readings.size())
         {
-            wxFAIL_COND_MSG("index >= 0 && index <= m_Readings.size()", "");
+            wxFAIL_COND_MSG(index >= 0 && index <= m_Readings.size(), "");
             return;
         }
         if (index == 0)
@@ -107,7 +107,7 @@ public:
     {
         if (index < 0 || static_cast<size_t>(index) >= m_Readings.size())
         {
-            wxFAIL_COND_MSG("index >= 0 && index < m_Readings.size()", "");
+            wxFAIL_COND_MSG(index >= 0 && index < m_Readings.size(), "");
             return false;
         }
         m_Readings.erase(m_Readings.begin() + index);
@@ -120,7 +120,7 @@ public:
         CompleteReading r;
         if (index < 0 || static_cast<size_t>(index) > m_IC.size())
         {
-            wxFAIL_COND_MSG("index >= 0 && index <= m_IC.size()", "");
+            wxFAIL_COND_MSG(index >= 0 && index <= m_IC.size(), "");
             return r;
         }
         if (index == 0)

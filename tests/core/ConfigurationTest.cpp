@@ -1,1 +1,249 @@
+#include "AssertRecorder.h"
+#include "Configuration.h"
+#include "TempHome.h"
+
 #include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class ConfigurationTest : public testing::Test
+{
+protected:
+    std::string SettingsFile(const std::string& name) const { return home.SettingsDir() + "/" + name; }
+
+    void WriteSettings(const std::string& name, const std::string& text) const
+    {
+        fs::create_directories(home.SettingsDir());
+        std::ofstream(SettingsFile(name)) << text;
+    }
+
+    std::string ReadSettings(const std::string& name) const
+    {
+        std::ifstream in(SettingsFile(name));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempHome home;
+};
+
+void ExpectDefaults(const Configuration& config)
+{
+    EXPECT_EQ(config.eyePiece, 1.4);
+    EXPECT_EQ(config.targetPressure, 13.3);
+    EXPECT_EQ(config.ic, 0.9);
+    EXPECT_EQ(config.wireOrPinDiameter, 40.0);
+    EXPECT_EQ(config.onlineAverageTime, 2);
+    EXPECT_EQ(config.delayTime, 60);
+    EXPECT_FALSE(config.playSound);
+    EXPECT_TRUE(config.soundFileName.empty());
+    EXPECT_TRUE(config.soundFriendlyName.empty());
+    EXPECT_TRUE(config.description.empty());
+    EXPECT_TRUE(config.user.empty());
+    EXPECT_TRUE(config.forceInMilliNewton);
+}
+} // namespace
+
+TEST_F(ConfigurationTest, SettingsFolderFollowsDataHome)
+{
+    EXPECT_EQ(GetSettingsDirectory().GetPath(), home.SettingsDir());
+    const std::string xdg = home.Path() + "/xdg";
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(GetSettingsDirectory().GetPath(), xdg + "/Kelvara/Vantrel");
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ConfigurationTest, FirstStartGivesDefaultsAndWritesNothing)
+{
+    for (int chamber = 1; chamber <= 4; ++chamber)
+        ExpectDefaults(Configuration(chamber));
+    AppConfiguration app;
+    app.Load();
+    EXPECT_EQ(app.unit, ForceUnitMode::SameAsDevice);
+    // No file, not even the folder, until something is saved.
+    EXPECT_FALSE(fs::exists(home.Path() + "/.local"));
+}
+
+TEST_F(ConfigurationTest, SaveWritesEveryKeyAndLoadReadsItBack)
+{
+    Configuration config(3);
+    config.eyePiece = 2.25;
+    config.targetPressure = 10.1;
+    config.ic = 0.85;
+    config.wireOrPinDiameter = 25.4;
+    config.onlineAverageTime = 3;
+    config.delayTime = 0;
+    config.playSound = true;
+    config.soundFileName = L"/usr/share/sounds/bell.oga";
+    config.soundFriendlyName = L"bell";
+    config.description = wxString::FromUTF8("Mesenteric artery, 2nd order; \"µ\" and = signs");
+    config.user = "  Ana  ";
+    EXPECT_TRUE(config.Save());
+
+    const std::string text = ReadSettings("03 Settings.ini");
+    for (const char* line : {"delayTime=0", "eyePiece=2.25", "ic=0.85", "onlineAverageTime=3", "targetPressure=10.1",
+                             "wireOrPinDiameter=25.4", "playSound=1", "[Sounds]", "fileName=/usr/share/sounds/bell.oga",
+                             "friendlyName=bell", "[Info]"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
+
+    Configuration loaded(3);
+    EXPECT_EQ(loaded.eyePiece, 2.25);
+    EXPECT_EQ(loaded.targetPressure, 10.1);
+    EXPECT_EQ(loaded.ic, 0.85);
+    EXPECT_EQ(loaded.wireOrPinDiameter, 25.4);
+    EXPECT_EQ(loaded.onlineAverageTime, 3);
+    EXPECT_EQ(loaded.delayTime, 0);
+    EXPECT_TRUE(loaded.playSound);
+    EXPECT_EQ(loaded.soundFileName, L"/usr/share/sounds/bell.oga");
+    EXPECT_EQ(loaded.soundFriendlyName, L"bell");
+    EXPECT_EQ(loaded.description, config.description);
+    EXPECT_EQ(loaded.user, "  Ana  ");
+    // Other chambers keep their own files.
+    ExpectDefaults(Configuration(2));
+}
+
+TEST_F(ConfigurationTest, NumbersDoNotDependOnTheLocale)
+{
+    // A settings file written under a comma-decimal locale must load anywhere, and the other way round.
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the set-up installs locales-all";
+    Configuration config(1);
+    config.eyePiece = 1.75;
+    config.Save();
+    const bool written = ReadSettings("01 Settings.ini").find("eyePiece=1.75") != std::string::npos;
+    const double loaded = Configuration(1).eyePiece;
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(loaded, 1.75);
+}
+
+TEST_F(ConfigurationTest, MissingKeysLeaveFieldsAsConstructed)
+{
+    // Without "/targetPressure" the target is 0; without a friendly name it repeats the file name.
+    WriteSettings("01 Settings.ini", "eyePiece=1.2\n[Sounds]\nfileName=/a/b.wav\n");
+    Configuration config(1);
+    EXPECT_EQ(config.eyePiece, 1.2);
+    EXPECT_EQ(config.targetPressure, 0.0);
+    EXPECT_EQ(config.delayTime, 0);
+    EXPECT_EQ(config.soundFileName, L"/a/b.wav");
+    EXPECT_EQ(config.soundFriendlyName, L"/a/b.wav");
+
+    // A missing file name empties the field even when it held one.
+    WriteSettings("01 Settings.ini", "[Sounds]\nfriendlyName=Ping\n");
+    config.Load();
+    EXPECT_TRUE(config.soundFileName.empty());
+    EXPECT_EQ(config.soundFriendlyName, L"Ping");
+}
+
+TEST_F(ConfigurationTest, DamagedFileLoadsWhatItCan)
+{
+    WriteSettings("02 Settings.ini", "eyePiece=abc\nic=0.7\n[Info\nUser=x\n\x01\x02=\n");
+    Configuration config(2);
+    EXPECT_EQ(config.eyePiece, 0.0); // unreadable: left as constructed
+    EXPECT_EQ(config.ic, 0.7);
+}
+
+TEST_F(ConfigurationTest, DontLoadSaveAppliesButWritesNothing)
+{
+    Configuration config(4);
+    int calls = 0;
+    config.onChanged = [&] { ++calls; };
+    config.Save();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(fs::exists(SettingsFile("04 Settings.ini")));
+
+    // While the settings come from a data file: the callback runs, the file stays, Load does nothing.
+    config.dontLoadSave = true;
+    config.eyePiece = 9.0;
+    config.Save();
+    EXPECT_EQ(calls, 2);
+    EXPECT_NE(ReadSettings("04 Settings.ini").find("eyePiece=1.4"), std::string::npos);
+    config.Load();
+    EXPECT_EQ(config.eyePiece, 9.0);
+
+    // Clearing the flag and loading brings the chamber's own settings back, without the callback.
+    config.dontLoadSave = false;
+    config.Load();
+    EXPECT_EQ(config.eyePiece, 1.4);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ConfigurationTest, ReloadWithoutFileResetsUnitFlag)
+{
+    Configuration config(1);
+    config.forceInMilliNewton = false;
+    config.targetPressure = 5;
+    config.Load();
+    EXPECT_TRUE(config.forceInMilliNewton);
+    EXPECT_EQ(config.targetPressure, 13.3);
+}
+
+TEST_F(ConfigurationTest, SettingsFileNamesAndChamberAssertion)
+{
+    EXPECT_EQ(Configuration::GetSettingsFileName(1), "01 Settings.ini");
+    EXPECT_EQ(Configuration::GetSettingsFileName(4), "04 Settings.ini");
+    AssertRecorder::ExpectAssertions expect;
+    EXPECT_EQ(Configuration::GetSettingsFileName(5), "05 Settings.ini");
+    EXPECT_EQ(Configuration::GetSettingsFileName(0), "00 Settings.ini");
+    EXPECT_EQ(expect.Conditions(), std::vector<std::string>(2, "chamber > 0 && chamber <= 4"));
+}
+
+TEST_F(ConfigurationTest, UnitFollowsApplicationMode)
+{
+    AppConfiguration app;
+    Configuration config(1);
+    config.forceInMilliNewton = false;
+
+    // Before the application has its settings, the chamber's own flag counts.
+    EXPECT_FALSE(config.IsForceInMilliNewton());
+
+    g_appConfiguration = &app;
+    struct
+    {
+        int mode;
+        bool flag;
+        bool expected;
+    } cases[] = {{0, true, true}, {0, false, false}, {1, false, true}, {1, true, true},
+                 {2, true, false}, {2, false, false}, {7, true, false}};
+    for (const auto& c : cases)
+    {
+        app.unit = c.mode;
+        config.forceInMilliNewton = c.flag;
+        EXPECT_EQ(config.IsForceInMilliNewton(), c.expected) << "mode " << c.mode << " flag " << c.flag;
+    }
+    g_appConfiguration = nullptr;
+}
+
+TEST_F(ConfigurationTest, AppConfigurationSignalsOnLoadAndSave)
+{
+    AppConfiguration app;
+    int fired = 0;
+    app.changed.connect([&] { ++fired; });
+
+    app.Load(); // no file: mode stays 0, the signal fires anyway
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(app.unit, 0);
+
+    app.unit = ForceUnitMode::Gram;
+    app.Save();
+    EXPECT_EQ(fired, 2);
+    EXPECT_NE(ReadSettings("Config.ini").find("unit=2"), std::string::npos);
+
+    AppConfiguration reloaded;
+    reloaded.Load();
+    EXPECT_EQ(reloaded.unit, 2);
+
+    // A file without the key gives mode 0.
+    WriteSettings("Config.ini", "other=1\n");
+    reloaded.Load();
+    EXPECT_EQ(reloaded.unit, 0);
+}
