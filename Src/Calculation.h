@@ -234,7 +234,11 @@ public:
         if (!(step > 0 && end >= m_IC0))
             return;
         for (double x = m_IC0; end >= x; x += step)
+        {
             callback(x, std::exp(fit.b * x) * fit.A);
+            if (x + step == x)
+                break; // the step vanishes against huge circumferences: stop rather than spin
+        }
     }
 
     void SetSettings(double targetPressure, double normalizationFactor, double tissueLength, double wireDiameter)
