@@ -114,13 +114,14 @@ public:
         return true;
     }
 
-    // Valid indices are 0 .. N (N = m_IC.size()); any other gives the all-zero record.
+    // Valid indices are 0 .. N (N = m_IC.size()); any other gives the all-zero record. Readings
+    // deleted since the last Calculate are not read: N then counts points that are gone.
     CompleteReading GetCompleteReading(int index) const
     {
         CompleteReading r;
-        if (index < 0 || static_cast<size_t>(index) > m_IC.size())
+        if (index < 0 || static_cast<size_t>(index) > m_IC.size() || static_cast<size_t>(index) > m_Readings.size())
         {
-            wxFAIL_COND_MSG(index >= 0 && index <= m_IC.size(), "");
+            wxFAIL_COND_MSG(index >= 0 && index <= m_IC.size() && index <= m_Readings.size(), "");
             return r;
         }
         if (index == 0)

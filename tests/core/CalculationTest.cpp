@@ -228,7 +228,8 @@ TEST(Calculation, CompleteReadingsCoverZeroPointAndCalculatedPoints)
     {
         AssertRecorder::ExpectAssertions expect;
         const CompleteReading r = calc.GetCompleteReading(index);
-        EXPECT_EQ(expect.Conditions(), std::vector<std::string>{"index >= 0 && index <= m_IC.size()"});
+        EXPECT_EQ(expect.Conditions(),
+                  std::vector<std::string>{"index >= 0 && index <= m_IC.size() && index <= m_Readings.size()"});
         EXPECT_EQ(r.micrometer, 0);
         EXPECT_EQ(r.force, 0);
         EXPECT_EQ(r.IC, 0);
@@ -298,6 +299,19 @@ TEST(Calculation, DeletingTheOnlyReadingLeavesNoPoints)
     calc.Calculate();
     EXPECT_EQ(calc.m_IC.size(), 0u);
     EXPECT_EQ(calc.m_Status, NormalizationStatus::None);
+}
+
+TEST(Calculation, PointsDeletedSinceLastCalculateAreNotRead)
+{
+    // A delete without a new Calculate leaves N pointing past the readings that remain.
+    Calculation calc = Make(With(Readings(Rising.begin(), Rising.begin() + 3)));
+    ASSERT_EQ(calc.m_IC.size(), 3u);
+    calc.DeleteReading(2);
+    calc.DeleteReading(1);
+    EXPECT_EQ(calc.GetCompleteReading(1).micrometer, 1100);
+    AssertRecorder::ExpectAssertions expect;
+    EXPECT_EQ(calc.GetCompleteReading(2).micrometer, 0);
+    EXPECT_EQ(expect.Conditions().size(), 1u);
 }
 
 TEST(Calculation, FirstReadingIndexIsZero)
