@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (GUI tests under a virtual display).
+# Installs what is missing, builds everything and runs every test (GUI tests under a virtual display),
+# then builds the instrument tests again under ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,3 +9,30 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs")
+
+# The instrument link is where threads meet: its tests also run with ThreadSanitizer (gcc's, from
+# libtsan2). TSan exits non-zero when it has reported anything, so a race fails the run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=thread \
+  -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target instrument_tests
+# TSan needs a fixed address layout; some kernels randomise too much for it, so turn that off
+# for the run where the system allows it.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+(cd build-tsan && TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "${norandom[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" -L instrument)
+
+# Fuzzers (clang's libFuzzer with AddressSanitizer and UBSan): a short run of each over the
+# parsers and the calculation, from an empty corpus; any crash, hang or leak fails the run.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_FUZZERS=ON \
+  -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzzers
+for fuzzer in build-fuzz/bin/fuzz_*; do
+  corpus=$(mktemp -d)
+  echo "fuzzing $(basename "$fuzzer") for ${FUZZ_SECONDS:-20} s"
+  "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 -print_final_stats=0 "$corpus" 2>"$corpus.log" \
+    || { tail -40 "$corpus.log"; exit 1; }
+  rm -rf "$corpus" "$corpus.log"
+done

@@ -1,0 +1,124 @@
+#include "instrument/DevicePoller.h"
+
+#include "instrument/DeviceQuib.h"
+#include "instrument/DeviceVorn.h"
+#include "instrument/DeviceZelk.h"
+#include "instrument/USBDeviceComm.h"
+
+#include <list>
+#include <string>
+
+DevicePoller::DevicePoller(std::shared_ptr<dc::async::Event> stopEvent) : m_stopEvent(std::move(stopEvent))
+{
+}
+
+void DevicePoller::Prepare(DeviceUpdate& update)
+{
+    DeviceStatus& status = update.status;
+    status.channelCount = 4;
+    status.samplesPerChannel = 5;
+    status.extraValue = 0.0f;
+    for (std::size_t channel = 0; channel < DeviceStatus::MaxChannels; ++channel)
+    {
+        for (std::size_t sample = 0; sample < DeviceStatus::MaxSamples; ++sample)
+        {
+            status.forceMilliNewton[channel][sample] = 0.0f;
+            status.forceGram[channel][sample] = 0.0f;
+        }
+    }
+}
+
+void DevicePoller::Run()
+{
+    // Never opened: keeps hidapi initialised on this thread until the loop ends.
+    Qel::USB::USBDeviceComm library;
+
+    DeviceUpdate update;
+    Prepare(update);
+    update.type = DeviceUpdateType::Disconnected;
+    update.status.reportsMilliNewton = 1;
+    m_publisher.Publish(update);
+    if (m_stopEvent->WaitFor(kScanIntervalMs))
+        return;
+
+    // Declared after the library object so that they are destroyed first, also when a
+    // subscriber's exception leaves the loop.
+    const std::list<std::shared_ptr<ISupportedDevices>> models{
+        std::make_shared<DeviceZelk>(), std::make_shared<DeviceVorn>(), std::make_shared<DeviceQuib>()};
+    bool unitMilliNewton = true;
+    bool noRequest = false;
+    std::shared_ptr<ISupportedDevices> current;
+
+    for (;;)
+    {
+        if (!current)
+        {
+            for (const auto& model : models)
+            {
+                if (model->Find())
+                {
+                    current = model;
+                    break;
+                }
+            }
+        }
+
+        int waitMs = kScanIntervalMs;
+        if (current && !current->IsOpen())
+        {
+            if (!current->Open())
+            {
+                // Retry soon, but scan again first: an instrument that was unplugged and plugged
+                // back in may come back under another path, which the remembered one never finds.
+                waitMs = current->GetPollInterval();
+                current.reset();
+            }
+            else
+            {
+                std::string text;
+                if (current->ReadDeviceInfo(text))
+                {
+                    unitMilliNewton = current->ReportsMilliNewton();
+                    noRequest = current->IsContinuousMode();
+                    Prepare(update);
+                    update.type = DeviceUpdateType::Connected;
+                    update.status.reportsMilliNewton = unitMilliNewton ? 1 : 0;
+                    m_publisher.Publish(update);
+                }
+                else
+                {
+                    Prepare(update);
+                    update.type = DeviceUpdateType::Disconnected;
+                    update.status.reportsMilliNewton = unitMilliNewton ? 1 : 0;
+                    m_publisher.Publish(update);
+                    current->Close();
+                    current.reset();
+                }
+            }
+        }
+
+        // The first force read follows the identity at once.
+        if (current && current->IsOpen())
+        {
+            Prepare(update);
+            update.type = DeviceUpdateType::Filling;
+            update.status.statusParameter = static_cast<uint32_t>(current->GetStatusParameter());
+            if (current->ReadForces(update.status, !noRequest))
+            {
+                update.type = DeviceUpdateType::Forces;
+                m_publisher.Publish(update);
+                waitMs = current->GetPollInterval();
+            }
+            else
+            {
+                update.type = DeviceUpdateType::Disconnected;
+                m_publisher.Publish(update);
+                current->Close();
+                current.reset();
+            }
+        }
+
+        if (m_stopEvent->WaitFor(waitMs))
+            break;
+    }
+}

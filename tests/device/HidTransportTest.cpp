@@ -1,0 +1,219 @@
+// The report cursor and the HID connection, against the simulated instruments.
+#include "HidSimulator.h"
+#include "instrument/USBDeviceComm.h"
+#include "instrument/USBPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+TEST(USBPacketTest, FieldsAreBigEndianAndFollowOneAnother)
+{
+    uint8_t report[Report::kBufferSize] = {1, 0x70, 0x02, 0xFF, 0xFE, 0x12, 0x34, 0x3F, 0x80, 0x00, 0x00,
+                                           0xC0, 0x49, 0x0F, 0xDB};
+    USBPacket packet(report);
+    EXPECT_EQ(0x7002, packet.GetCommand());
+
+    // A 16-bit field and then two bytes in one chained expression: three consecutive fields,
+    // the first of them at byte 3 (a cursor that started at byte 0 or read little-endian fails).
+    uint16_t signedField = 0;
+    uint8_t first = 0, second = 0;
+    packet.ReadU16(signedField).ReadU8(first).ReadU8(second);
+    EXPECT_EQ(-2, static_cast<int16_t>(signedField));
+    EXPECT_EQ(0x12, first);
+    EXPECT_EQ(0x34, second);
+
+    float one = 0.0f, minusPi = 0.0f;
+    packet.ReadFloat(one).ReadFloat(minusPi);
+    EXPECT_EQ(1.0f, one);
+    EXPECT_EQ(-3.14159274f, minusPi);
+    EXPECT_EQ(12, packet.GetPosition());
+
+    uint16_t again = 0;
+    packet.MoveTo(5).ReadU16(again);
+    EXPECT_EQ(0x1234, again);
+}
+
+TEST(USBPacketTest, SetCommandWritesOnlyTheCodeBytes)
+{
+    uint8_t report[Report::kBufferSize];
+    std::memset(report, 0xAA, sizeof report);
+    Report::Clear(report);
+    EXPECT_EQ(1, report[0]);
+    for (int i = 1; i < Report::kBufferSize; ++i)
+        ASSERT_EQ(0, report[i]) << "byte " << i;
+
+    USBPacket packet(report);
+    packet.SetCommand(0x6028);
+    EXPECT_EQ(0x60, report[1]);
+    EXPECT_EQ(0x28, report[2]);
+    EXPECT_EQ(0, report[3]);
+    EXPECT_EQ(0, packet.GetPosition());
+    EXPECT_EQ(0x6028, packet.GetCommand());
+}
+
+class USBDeviceCommTest : public testing::Test
+{
+protected:
+    void SetUp() override { hidsim::Reset(); }
+    void TearDown() override { hidsim::Reset(); }
+
+    static std::vector<uint8_t> Request(uint16_t code, std::size_t length)
+    {
+        std::vector<uint8_t> report(Report::kBufferSize, 0);
+        report[0] = Report::kReportId;
+        USBPacket(report.data()).SetCommand(code);
+        report.resize(length);
+        return report;
+    }
+};
+
+// The write retry rule: a 0 from hid_write is tried again at once, ten attempts at most; any
+// other result ends the attempts.
+TEST_F(USBDeviceCommTest, WriteRetriesWhileHidWriteReturnsZero)
+{
+    struct Case
+    {
+        int zeros;         // hid_write returns 0 this many times first
+        int expectResult;  // of Write
+        int expectAttempts;
+    };
+    const Case cases[] = {
+        {0, 19, 1}, {2, 19, 3}, {9, 19, 10}, {10, 0, 10}, {25, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("zeros " + std::to_string(c.zeros));
+        hidsim::Reset();
+        const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+        Qel::USB::USBDeviceComm connection;
+        connection.SetPath(hidsim::PathOf(zelk));
+        ASSERT_TRUE(connection.Open());
+        hidsim::FailWrites(zelk, c.zeros);
+        const auto request = Request(0x7000, 19);
+        EXPECT_EQ(c.expectResult, connection.Write(request.data(), 19));
+        EXPECT_EQ(c.expectAttempts, hidsim::GetActivity(zelk).writes);
+    }
+}
+
+// An error is returned at once, not retried.
+TEST_F(USBDeviceCommTest, WriteErrorIsNotRetried)
+{
+    const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+    Qel::USB::USBDeviceComm connection;
+    connection.SetPath(hidsim::PathOf(zelk));
+    ASSERT_TRUE(connection.Open());
+    hidsim::Detach(zelk);
+    const auto request = Request(0x7000, 19);
+    EXPECT_EQ(-1, connection.Write(request.data(), 19));
+    EXPECT_EQ(1, hidsim::GetActivity(zelk).writes);
+}
+
+TEST_F(USBDeviceCommTest, EnumerateAppendsPathsInEnumerationOrder)
+{
+    std::vector<std::string> paths{"kept"};
+    EXPECT_EQ(1, Qel::USB::USBDeviceComm::Enumerate(0x0483, 0x5E91, paths)) << "nothing attached";
+    EXPECT_EQ(std::vector<std::string>{"kept"}, paths);
+
+    const auto first = hidsim::Attach(hidsim::Family::Zelk);
+    hidsim::Attach(hidsim::Family::Vorn);
+    const auto second = hidsim::Attach(hidsim::Family::Zelk);
+    paths.clear();
+    EXPECT_EQ(2, Qel::USB::USBDeviceComm::Enumerate(0x0483, 0x5E91, paths));
+    EXPECT_EQ((std::vector<std::string>{hidsim::PathOf(first), hidsim::PathOf(second)}), paths);
+
+    paths.clear();
+    EXPECT_EQ(0, Qel::USB::USBDeviceComm::Enumerate(0x0484, 0x5E91, paths)) << "another vendor";
+}
+
+TEST_F(USBDeviceCommTest, OpenSetPathAndCloseKeepTheHandleStraight)
+{
+    const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+    {
+        Qel::USB::USBDeviceComm connection;
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_FALSE(connection.Open()) << "no path yet";
+
+        connection.SetPath(hidsim::PathOf(zelk));
+        EXPECT_TRUE(connection.Open());
+        EXPECT_TRUE(connection.IsOpen());
+        EXPECT_TRUE(connection.Open()) << "opening again must not leak the first handle";
+        EXPECT_EQ(1, hidsim::OpenHandleCount(zelk));
+
+        // A new path closes the open handle.
+        connection.SetPath(hidsim::PathOf(zelk));
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_EQ(0, hidsim::OpenHandleCount(zelk));
+        EXPECT_TRUE(connection.Close()) << "closing a closed connection";
+
+        hidsim::SetOpenFails(zelk, true);
+        EXPECT_FALSE(connection.Open());
+        EXPECT_FALSE(connection.IsOpen());
+        hidsim::SetOpenFails(zelk, false);
+        EXPECT_TRUE(connection.Open());
+    }
+    // The destructor closes what is open.
+    EXPECT_EQ(0, hidsim::OpenHandleCount(zelk));
+}
+
+TEST_F(USBDeviceCommTest, EveryConnectionInitialisesAndEndsTheLibrary)
+{
+    {
+        Qel::USB::USBDeviceComm first;
+        Qel::USB::USBDeviceComm second;
+        EXPECT_EQ(2, hidsim::GetLibraryActivity().inits);
+        EXPECT_EQ(0, hidsim::GetLibraryActivity().exits);
+    }
+    EXPECT_EQ(2, hidsim::GetLibraryActivity().exits);
+}
+
+TEST_F(USBDeviceCommTest, ReadReturnsBytesZeroOnTimeOutAndMinusOneOnError)
+{
+    const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+    Qel::USB::USBDeviceComm connection;
+    uint8_t buffer[Report::kBufferSize] = {};
+    EXPECT_EQ(-1, connection.Read(buffer, 19, 10)) << "a closed connection must not reach hidapi";
+    EXPECT_EQ(-1, connection.Write(buffer, 19));
+
+    connection.SetPath(hidsim::PathOf(zelk));
+    ASSERT_TRUE(connection.Open());
+
+    // Nothing asked: the read waits for its time-out and returns 0.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, connection.Read(buffer, 19, 60));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+
+    const auto request = Request(0x7002, 19);
+    ASSERT_EQ(19, connection.Write(request.data(), 19));
+    EXPECT_EQ(5, connection.Read(buffer, 5, 100)) << "at most the length asked for";
+    EXPECT_EQ(0x7002, USBPacket(buffer).GetCommand());
+
+    hidsim::Detach(zelk);
+    EXPECT_EQ(-1, connection.Read(buffer, 19, 1000));
+}
+
+// An unplug while a read waits ends the wait with an error instead of the full time-out.
+TEST_F(USBDeviceCommTest, UnplugWakesAWaitingRead)
+{
+    const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+    Qel::USB::USBDeviceComm connection;
+    connection.SetPath(hidsim::PathOf(zelk));
+    ASSERT_TRUE(connection.Open());
+
+    std::thread unplug([zelk] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hidsim::Detach(zelk);
+    });
+    uint8_t buffer[Report::kBufferSize] = {};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(-1, connection.Read(buffer, 19, 20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    unplug.join();
+}
+
+} // namespace
