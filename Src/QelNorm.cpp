@@ -1,12 +1,65 @@
 #include "QelNorm.h"
 
-#include <wx/frame.h>
+#include "QelNormFrame.h"
+#include "instrument/Async.h"
+#include "instrument/Device.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
 
 bool MyApp::OnInit()
 {
-    if (!wxApp::OnInit())
+    // The command line is not parsed: the program takes no options.
+    {
+        wxLogNull quiet; // a missing system locale is not worth a message; the program runs on
+        m_locale.Init(wxLANGUAGE_ENGLISH_US, wxLOCALE_LOAD_DEFAULT);
+    }
+    m_appConfiguration.Load();
+
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
+    if (m_checker->IsAnotherRunning())
+    {
+        wxLogError("Another instance is already running. Aborting");
         return false;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Vantrel");
-    frame->Show();
+    }
+
+    g_appConfiguration = &m_appConfiguration;
+    dc::async::SetMainThread();
+    Bind(wxEVT_IDLE, &MyApp::OnIdle, this);
+    StartDeviceTask();
+    wxInitAllImageHandlers();
+
+    auto* frame = new QelNormFrame();
+    frame->Show(true);
     return true;
+}
+
+void MyApp::OnIdle(wxIdleEvent& event)
+{
+    dc::async::ProcessMainThreadTasks();
+    event.Skip();
+}
+
+int MyApp::OnExit()
+{
+    dc::async::GetStopEvent()->Set();
+    dc::async::Stop();
+    return 0;
+}
+
+dc::async::TaskHandle StartDeviceTask()
+{
+    return dc::async::Run(
+        [] {
+            const std::shared_ptr<dc::async::Event> stop = dc::async::GetStopEvent();
+            Device* device = Device::Instance();
+            const int interval = device->GetProcessInterval();
+            device->OnInit();
+            while (!stop->WaitFor(interval))
+            {
+                if (!device->Process())
+                    break;
+            }
+        },
+        {});
 }

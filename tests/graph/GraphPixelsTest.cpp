@@ -4,6 +4,7 @@
 // pictures are kept in the build tree.
 #include "Chambers.h"
 #include "RecordingContext.h"
+#include "WindowTesting.h"
 #include "graph/Controller.h"
 #include "graph/QelGraphicsContextDC_GraphicsContext.h"
 
@@ -205,33 +206,6 @@ void ExpectDataFeatures(const wxImage& image, const Features& f, size_t crosses)
     const double y = f.isobar[0].m_y + t * (f.isobar[1].m_y - f.isobar[0].m_y);
     EXPECT_TRUE(Near(image, x + 3, y, 3, IsRed));
     EXPECT_TRUE(Near(image, x + 3, y, 3, IsBlue));
-}
-
-// Loops the event loop until done holds or the time runs out.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        wxYield();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-// What the window shows: its client area copied off the display.
-wxImage Capture(wxWindow* window)
-{
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        wxClientDC client(window);
-        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    }
-    return bitmap.ConvertToImage();
 }
 
 // Draws into image through the real drawing interface (origin (0, 0), the image's rectangle),
