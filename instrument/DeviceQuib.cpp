@@ -47,30 +47,8 @@ void QuibProtocol::DecodeForces(const uint8_t* report, int channelCount, DeviceS
     }
 }
 
-DeviceQuib::DeviceQuib()
-    : m_modelNumber(0), m_channelCount(1), m_version(0), m_forcesInMilliNewton(true), m_continuous(false)
+DeviceQuib::DeviceQuib() : SupportedDeviceModel(QuibProtocol::kProductId)
 {
-}
-
-bool DeviceQuib::Find()
-{
-    return SupportedDevices::FindFirst(m_connection, QuibProtocol::kProductId);
-}
-
-bool DeviceQuib::IsOpen()
-{
-    return m_connection.IsOpen();
-}
-
-int DeviceQuib::Open()
-{
-    return m_connection.Open() ? 1 : 0;
-}
-
-int DeviceQuib::Close()
-{
-    m_connection.Close();
-    return 1;
 }
 
 bool DeviceQuib::ReadDeviceInfo(std::string& /*text*/)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "instrument/ISupportedDevices.h"
-#include "instrument/USBDeviceComm.h"
 
 #include <cstdint>
 #include <string>
@@ -44,39 +43,25 @@ void DecodeForces(const uint8_t* report, int channelCount, DeviceStatus& status)
 } // namespace QuibProtocol
 
 // Quib instruments (product 0x5E93).
-class DeviceQuib final : public ISupportedDevices
+class DeviceQuib final : public SupportedDeviceModel
 {
 public:
     DeviceQuib();
 
-    bool Find() override;
-    bool IsOpen() override;
-    int Open() override;
-    int Close() override;
-    int ReservedA() override { return 0; }
     int GetChannelCount() override { return m_channelCount; }
     int GetStatusParameter() override { return SupportedDevices::kStatusParameter; }
     int GetPollInterval() override { return SupportedDevices::kPollIntervalMs; }
     bool HasContinuousMode() override { return false; }
-    int ReservedB() override { return 0; }
-    int ReservedC() override { return 0; }
     // Asks for the version and then the model; either may fail without failing the identity,
     // which always succeeds. The text is not touched.
     bool ReadDeviceInfo(std::string& text) override;
-    bool ReportsMilliNewton() override { return m_forcesInMilliNewton; }
-    bool IsContinuousMode() override { return m_continuous; }
     bool ReadForces(DeviceStatus& status, bool sendRequest) override;
 
     int GetModelNumber() const { return m_modelNumber; }
     const std::string& GetVersionText() const { return m_versionText; }
-    uint16_t GetVersion() const { return m_version; }
 
 private:
-    int m_modelNumber;
+    int m_modelNumber = 0;
     std::string m_versionText;
-    int m_channelCount;
-    uint16_t m_version;
-    bool m_forcesInMilliNewton;
-    bool m_continuous;
-    Qel::USB::USBDeviceComm m_connection;
+    int m_channelCount = 1; // until an identity tells the model
 };

@@ -45,30 +45,14 @@ void VornProtocol::DecodeForces(const uint8_t* report, bool forcesInMilliNewton,
     status.samplesPerChannel = kSamplesPerChannel;
 }
 
-DeviceVorn::DeviceVorn() : m_version(0), m_forcesInMilliNewton(true), m_continuous(false), m_requestSent(false)
+DeviceVorn::DeviceVorn() : SupportedDeviceModel(VornProtocol::kProductId)
 {
-}
-
-bool DeviceVorn::Find()
-{
-    return SupportedDevices::FindFirst(m_connection, VornProtocol::kProductId);
-}
-
-bool DeviceVorn::IsOpen()
-{
-    return m_connection.IsOpen();
-}
-
-int DeviceVorn::Open()
-{
-    return m_connection.Open() ? 1 : 0;
 }
 
 int DeviceVorn::Close()
 {
     m_requestSent = false;
-    m_connection.Close();
-    return 1;
+    return SupportedDeviceModel::Close();
 }
 
 bool DeviceVorn::ReadDeviceInfo(std::string& text)

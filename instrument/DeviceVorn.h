@@ -1,7 +1,6 @@
 #pragma once
 
 #include "instrument/ISupportedDevices.h"
-#include "instrument/USBDeviceComm.h"
 
 #include <cstdint>
 #include <string>
@@ -42,36 +41,21 @@ void DecodeForces(const uint8_t* report, bool forcesInMilliNewton, DeviceStatus&
 } // namespace VornProtocol
 
 // Vorn instruments (product 0x5E92).
-class DeviceVorn final : public ISupportedDevices
+class DeviceVorn final : public SupportedDeviceModel
 {
 public:
     DeviceVorn();
 
-    bool Find() override;
-    bool IsOpen() override;
-    int Open() override;
+    // Also forgets that a force request was sent.
     int Close() override;
-    int ReservedA() override { return 0; }
     int GetChannelCount() override { return VornProtocol::kChannelCount; }
-    int GetStatusParameter() override { return SupportedDevices::kStatusParameter; }
-    int GetPollInterval() override { return SupportedDevices::kPollIntervalMs; }
     bool HasContinuousMode() override { return false; }
-    int ReservedB() override { return 0; }
-    int ReservedC() override { return 0; }
     bool ReadDeviceInfo(std::string& text) override;
-    bool ReportsMilliNewton() override { return m_forcesInMilliNewton; }
-    bool IsContinuousMode() override { return m_continuous; }
     // Writes the request (when asked to, or when none was sent since Close), then reads exactly
     // ten times; true when at least one read was a good reply. Up to about a second when the
     // instrument is silent.
     bool ReadForces(DeviceStatus& status, bool sendRequest) override;
 
-    uint16_t GetVersion() const { return m_version; }
-
 private:
-    uint16_t m_version;
-    bool m_forcesInMilliNewton;
-    bool m_continuous;
-    bool m_requestSent;
-    Qel::USB::USBDeviceComm m_connection;
+    bool m_requestSent = false;
 };

@@ -25,29 +25,8 @@ void ZelkProtocol::DecodeForces(const uint8_t* report, DeviceStatus& status)
     }
 }
 
-DeviceZelk::DeviceZelk() : m_version(0), m_forcesInMilliNewton(true), m_continuous(false)
+DeviceZelk::DeviceZelk() : SupportedDeviceModel(ZelkProtocol::kProductId)
 {
-}
-
-bool DeviceZelk::Find()
-{
-    return SupportedDevices::FindFirst(m_connection, ZelkProtocol::kProductId);
-}
-
-bool DeviceZelk::IsOpen()
-{
-    return m_connection.IsOpen();
-}
-
-int DeviceZelk::Open()
-{
-    return m_connection.Open() ? 1 : 0;
-}
-
-int DeviceZelk::Close()
-{
-    m_connection.Close();
-    return 1;
 }
 
 bool DeviceZelk::ReadDeviceInfo(std::string& text)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "instrument/ISupportedDevices.h"
-#include "instrument/USBDeviceComm.h"
 
 #include <cstdint>
 #include <string>
@@ -31,32 +30,13 @@ void DecodeForces(const uint8_t* report, DeviceStatus& status);
 } // namespace ZelkProtocol
 
 // Zelk instruments (product 0x5E91).
-class DeviceZelk final : public ISupportedDevices
+class DeviceZelk final : public SupportedDeviceModel
 {
 public:
     DeviceZelk();
 
-    bool Find() override;
-    bool IsOpen() override;
-    int Open() override;
-    int Close() override;
-    int ReservedA() override { return 0; }
     int GetChannelCount() override { return ZelkProtocol::kChannelCount; }
-    int GetStatusParameter() override { return SupportedDevices::kStatusParameter; }
-    int GetPollInterval() override { return SupportedDevices::kPollIntervalMs; }
     bool HasContinuousMode() override { return true; }
-    int ReservedB() override { return 0; }
-    int ReservedC() override { return 0; }
     bool ReadDeviceInfo(std::string& text) override;
-    bool ReportsMilliNewton() override { return m_forcesInMilliNewton; }
-    bool IsContinuousMode() override { return m_continuous; }
     bool ReadForces(DeviceStatus& status, bool sendRequest) override;
-
-    uint16_t GetVersion() const { return m_version; }
-
-private:
-    uint16_t m_version;
-    bool m_forcesInMilliNewton;
-    bool m_continuous;
-    Qel::USB::USBDeviceComm m_connection;
 };

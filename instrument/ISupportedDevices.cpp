@@ -51,3 +51,34 @@ bool ReadReply(Qel::USB::USBDeviceComm& connection, uint8_t* buffer, uint16_t co
 }
 
 } // namespace SupportedDevices
+
+bool SupportedDeviceModel::Find()
+{
+    return SupportedDevices::FindFirst(m_connection, m_productId);
+}
+
+bool SupportedDeviceModel::IsOpen()
+{
+    return m_connection.IsOpen();
+}
+
+int SupportedDeviceModel::Open()
+{
+    return m_connection.Open() ? 1 : 0;
+}
+
+int SupportedDeviceModel::Close()
+{
+    m_connection.Close();
+    return 1;
+}
+
+int SupportedDeviceModel::GetStatusParameter()
+{
+    return SupportedDevices::kStatusParameter;
+}
+
+int SupportedDeviceModel::GetPollInterval()
+{
+    return SupportedDevices::kPollIntervalMs;
+}

@@ -1,17 +1,10 @@
 #pragma once
 
 #include "instrument/DeviceUpdate.h"
+#include "instrument/USBDeviceComm.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Qel
-{
-namespace USB
-{
-class USBDeviceComm;
-}
-} // namespace Qel
 
 // One supported instrument family: finds its instrument among the attached HID devices, opens
 // it, identifies it once after opening and answers each force request of the polling loop.
@@ -48,6 +41,36 @@ public:
 protected:
     ISupportedDevices() = default;
     ~ISupportedDevices() = default;
+};
+
+// What the three families share: the HID connection to the instrument found by product id, the
+// identity results every family keeps, and the operations that answer alike.
+class SupportedDeviceModel : public ISupportedDevices
+{
+public:
+    bool Find() override;
+    bool IsOpen() override;
+    int Open() override;
+    int Close() override;
+    int ReservedA() override { return 0; }
+    int GetStatusParameter() override;
+    int GetPollInterval() override;
+    int ReservedB() override { return 0; }
+    int ReservedC() override { return 0; }
+    bool ReportsMilliNewton() override { return m_forcesInMilliNewton; }
+    bool IsContinuousMode() override { return m_continuous; }
+
+    uint16_t GetVersion() const { return m_version; }
+
+protected:
+    explicit SupportedDeviceModel(uint16_t productId) : m_productId(productId) {}
+    ~SupportedDeviceModel() = default;
+
+    const uint16_t m_productId;
+    uint16_t m_version = 0;            // set by the identity
+    bool m_forcesInMilliNewton = true; // the unit the instrument reports
+    bool m_continuous = false;
+    Qel::USB::USBDeviceComm m_connection;
 };
 
 // What the three families have in common.
