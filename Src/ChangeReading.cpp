@@ -33,3 +33,14 @@ void ChangeReading::OnInitDialog(wxInitDialogEvent& event)
     TransferDataToWindow();
     event.Skip();
 }
+
+bool ChangeReading::TransferDataFromWindow()
+{
+    const double micrometerBefore = micrometer;
+    const double forceBefore = force;
+    if (ChangeReadingBase::TransferDataFromWindow())
+        return true;
+    micrometer = micrometerBefore;
+    force = forceBefore;
+    return false;
+}

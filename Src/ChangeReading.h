@@ -17,6 +17,10 @@ public:
     double micrometer = 0.0; // µm, whole numbers 0 to 99999
     double force = 0.0;      // in the caption's unit, two decimals
 
+    // All or nothing: when a field is refused, neither member changes (the toolkit's validators
+    // check while they transfer, field by field).
+    bool TransferDataFromWindow() override;
+
 private:
     void OnInitDialog(wxInitDialogEvent& event) override;
 };

@@ -1,0 +1,143 @@
+// The reading editor in its real modal loop: captions, how the numbers show, and which typed
+// values OK accepts and hands back.
+#include "ChangeReadingTesting.h"
+#include "WindowTesting.h"
+
+#include <string>
+
+namespace
+{
+class ChangeReadingTest : public testing::Test
+{
+protected:
+    OnlyTheReadingEditor m_hook;
+};
+
+// The caption must name the unit the caller converts from, or a force in g is taken as mN.
+TEST_F(ChangeReadingTest, CaptionsNameTheForceUnit)
+{
+    const struct
+    {
+        bool milliNewton;
+        const char* caption;
+    } cases[] = {{true, "Force (mN)"}, {false, "Force (g)"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        ProbedChangeReading dialog(nullptr, c.milliNewton);
+        EXPECT_EQ("Change reading", dialog.GetTitle());
+        EXPECT_EQ("Micrometer", dialog.MicrometerCaption()->GetLabel());
+        EXPECT_EQ(c.caption, dialog.ForceCaption()->GetLabel());
+        EXPECT_NE(0, dialog.GetWindowStyleFlag() & wxCLOSE_BOX);
+        for (int id : {wxID_OK, wxID_CANCEL})
+        {
+            wxWindow* button = dialog.FindWindow(id);
+            ASSERT_NE(nullptr, button);
+            EXPECT_FALSE(button->GetLabel().empty()) << "the stock label shows";
+        }
+    }
+}
+
+// What the caller wrote must show when the dialog opens: 0 as an empty field, forces with two
+// decimals, and a title the caller set.
+TEST_F(ChangeReadingTest, FieldsShowWhatTheCallerWrote)
+{
+    const struct
+    {
+        double micrometer;
+        double force;
+        const char* micrometerText;
+        const char* forceText;
+    } cases[] = {{0, 0, "", ""}, {1200, 12.5, "1200", "12.50"}, {99999, 2000, "99999", "2000.00"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.micrometerText);
+        ProbedChangeReading dialog(nullptr, true);
+        dialog.micrometer = c.micrometer;
+        dialog.force = c.force;
+        dialog.SetTitle("Add reading");
+        std::string micrometerText, forceText, title;
+        const int result = dialog.ShowModalWhile([&] {
+            micrometerText = dialog.MicrometerField()->GetValue().ToStdString();
+            forceText = dialog.ForceField()->GetValue().ToStdString();
+            title = dialog.GetTitle().ToStdString();
+            dialog.Click(wxID_CANCEL);
+        });
+        EXPECT_EQ(wxID_CANCEL, result);
+        EXPECT_EQ(c.micrometerText, micrometerText);
+        EXPECT_EQ(c.forceText, forceText);
+        EXPECT_EQ("Add reading", title);
+    }
+}
+
+// OK hands back only values inside the ranges: an out-of-range one keeps the dialog open and
+// changes nothing; an empty field counts as 0; Cancel never changes what the caller wrote.
+TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
+{
+    const struct
+    {
+        const char* name;
+        bool milliNewton;
+        const char* micrometerText;
+        const char* forceText;
+        bool accepted;
+        double micrometer; // when accepted
+        double force;
+    } cases[] = {
+        {"largest in mN", true, "99999", "2000", true, 99999, 2000},
+        {"empty fields are 0", true, "", "", true, 0, 0},
+        {"zero in g", false, "0", "0", true, 0, 0},
+        {"two decimals", false, "250", "12.34", true, 250, 12.34},
+        {"largest in g", false, "1", "200", true, 1, 200},
+        {"micrometer above 99999", true, "100000", "5", false, 0, 0},
+        {"force above 2000 mN", true, "500", "2000.01", false, 0, 0},
+        {"force above 200 g", false, "500", "200.01", false, 0, 0},
+        {"2000 is too much in g", false, "500", "2000", false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProbedChangeReading dialog(nullptr, c.milliNewton);
+        dialog.micrometer = 1234;
+        dialog.force = 5.5;
+        bool stayedOpen = false;
+        const int result = dialog.ShowModalWhile([&] {
+            dialog.MicrometerField()->ChangeValue(c.micrometerText);
+            dialog.ForceField()->ChangeValue(c.forceText);
+            dialog.Click(wxID_OK);
+            stayedOpen = dialog.IsModal();
+            if (stayedOpen)
+                dialog.Click(wxID_CANCEL);
+        });
+        if (c.accepted)
+        {
+            EXPECT_EQ(wxID_OK, result);
+            EXPECT_EQ(c.micrometer, dialog.micrometer);
+            EXPECT_DOUBLE_EQ(c.force, dialog.force);
+        }
+        else
+        {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(wxID_CANCEL, result);
+            EXPECT_EQ(1234, dialog.micrometer);
+            EXPECT_EQ(5.5, dialog.force);
+        }
+    }
+}
+
+// Cancel after valid edits: the caller's values stay exactly as written.
+TEST_F(ChangeReadingTest, CancelKeepsTheCallersValues)
+{
+    ProbedChangeReading dialog(nullptr, true);
+    dialog.micrometer = 4321;
+    dialog.force = 0.07;
+    const int result = dialog.ShowModalWhile([&] {
+        dialog.MicrometerField()->ChangeValue("10");
+        dialog.ForceField()->ChangeValue("20");
+        dialog.Click(wxID_CANCEL);
+    });
+    EXPECT_EQ(wxID_CANCEL, result);
+    EXPECT_EQ(4321, dialog.micrometer);
+    EXPECT_EQ(0.07, dialog.force);
+}
+} // namespace

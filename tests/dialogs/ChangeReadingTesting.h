@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ChangeReading.h"
+
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+
+#include <functional>
+
+// The reading editor with its fields in reach.
+class ProbedChangeReading : public ChangeReading
+{
+public:
+    using ChangeReading::ChangeReading;
+
+    wxTextCtrl* MicrometerField() { return m_micrometerField; }
+    wxTextCtrl* ForceField() { return m_forceField; }
+    wxStaticText* MicrometerCaption() { return m_micrometerCaption; }
+    wxStaticText* ForceCaption() { return m_forceCaption; }
+
+    // A click on OK or Cancel, delivered as the button sends it.
+    void Click(int id)
+    {
+        wxWindow* button = FindWindow(id);
+        ASSERT_NE(nullptr, button);
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+
+    // Runs the real modal loop; inside it, once the dialog is up, calls during.
+    int ShowModalWhile(const std::function<void()>& during)
+    {
+        CallAfter(during);
+        return ShowModal();
+    }
+};
+
+// Lets the reading editor run for real and fails the test on any other modal dialog (which
+// would otherwise wait for a user under Xvfb).
+class OnlyTheReadingEditor : public wxModalDialogHook
+{
+public:
+    OnlyTheReadingEditor() { Register(); }
+    ~OnlyTheReadingEditor() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<ChangeReading*>(dialog))
+            return wxID_NONE;
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
