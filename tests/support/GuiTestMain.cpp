@@ -25,6 +25,21 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
+// Under ThreadSanitizer: GTK starts threads of its own (GLib, GIO, fontconfig) whose locking the
+// uninstrumented libraries hide, so their heap calls show as races, and GDK releases its lock at
+// exit without having taken it. Only calls made from inside those libraries and that lock are
+// left out; our own code stays fully watched. Unused in other builds.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libfontconfig.so.1\n"
+           "called_from_lib:libgdk-3.so.0\n"
+           "mutex:libgdk-3.so.0\n"
+           "mutex:libgtk-3.so.0\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
