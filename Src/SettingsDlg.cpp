@@ -10,6 +10,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/valgen.h>
 #include <wx/valnum.h>
 #include <wx/valtext.h>
 
@@ -238,6 +239,9 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
         }
         text->Bind(wxEVT_KILL_FOCUS, &SettingsPanel::OnKillFocus, this);
     }
+    // Bound like the fields, so that settings taken over from a data file or reloaded from the
+    // settings file show in the checkbox too, not only those of construction.
+    playSound->SetValidator(wxGenericValidator(&configuration.playSound));
     playSound->Bind(wxEVT_CHECKBOX, &SettingsPanel::OnPlaySoundChanged, this);
 
     mainSizer->Add(column, 1, wxEXPAND);

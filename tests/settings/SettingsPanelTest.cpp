@@ -136,7 +136,8 @@ protected:
     SettingsPanel* m_panel = nullptr;
 };
 
-// Guards against fields showing other members, decimals other than the field's, or 0 as "0".
+// Guards against fields showing other members, decimals other than the field's, 0 as "0", or the
+// checkbox keeping its first state when the settings change under it (a loaded data file).
 TEST_F(SettingsPanelTest, FieldsShowTheConfiguration)
 {
     Open();
@@ -154,7 +155,12 @@ TEST_F(SettingsPanelTest, FieldsShowTheConfiguration)
     EXPECT_EQ(Control(506)->GetValue(), "");
     EXPECT_EQ(TextOfDescriptionPanel(0)->GetValue(), "rat mesenteric");
     EXPECT_EQ(TextOfDescriptionPanel(1)->GetValue(), "kb");
+    EXPECT_TRUE(Control<wxCheckBox>(507)->GetValue());
     EXPECT_EQ(m_saves, 0);
+
+    // For people to look at: the panel as the page shows it.
+    PumpUntil([] { return false; }, 200);
+    Capture(m_panel).SaveFile(VANTREL_TEST_OUTPUT_DIR "/settings-panel.png", wxBITMAP_TYPE_PNG);
 }
 
 // Guards against out-of-range values reaching the settings file (or the calculation through the
