@@ -15,6 +15,7 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {

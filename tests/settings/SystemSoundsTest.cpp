@@ -184,8 +184,11 @@ TEST(SoundPlayback, HookSeesRequestsAndRealPlaybackNeverWaits)
     SetSoundPlayer(nullptr);
     EXPECT_EQ(played, (std::vector<wxString>{"/sounds/Alarm10.wav", ""}));
 
+    TempHome home;
+    const fs::path notSound = fs::path(home.Path()) / "notes.oga";
+    Touch(notSound);
     const auto start = std::chrono::steady_clock::now();
-    for (const char* file : {"/no/such/sound.oga", "/usr/share/sounds/freedesktop/stereo/bell.oga", ""})
+    for (const std::string& file : {std::string("/no/such/sound.oga"), notSound.string(), std::string()})
         PlaySoundFileAsync(file);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(played.size(), 2u);
