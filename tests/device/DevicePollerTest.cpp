@@ -138,7 +138,9 @@ TEST_F(DevicePollerTest, ConnectedIsFollowedByForcesAtOnce)
     EXPECT_EQ(0.0f, connected.forceMilliNewton[0][0]);
 
     const DeviceStatus& forces = records[2].update.status;
-    EXPECT_EQ(1000u, forces.statusParameter);
+    // The packed field is unaligned: copy it before a comparison binds a reference to it.
+    const uint32_t forcesParameter = forces.statusParameter;
+    EXPECT_EQ(1000u, forcesParameter);
     EXPECT_EQ(1, forces.reportsMilliNewton);
     EXPECT_EQ(4u, forces.channelCount);
     EXPECT_EQ(1u, forces.samplesPerChannel);
@@ -239,13 +241,16 @@ TEST_F(DevicePollerTest, UnplugGivesOneDisconnectedAndReconnectsWhenPluggedBack)
 
     hidsim::Detach(zelk);
     ASSERT_TRUE(poller.recorder->WaitForCount(Type::Disconnected, 2));
-    const DeviceStatus lost = poller.recorder->Records().back().update.status;
+    // Kept inside its update, whose alignment the packed status lacks on its own.
+    const DeviceUpdate lostUpdate = poller.recorder->Records().back().update;
+    const DeviceStatus& lost = lostUpdate.status;
     EXPECT_EQ(4u, lost.channelCount);
     EXPECT_EQ(5u, lost.samplesPerChannel);
     EXPECT_EQ(0.0f, lost.forceMilliNewton[0][0]);
     EXPECT_EQ(0.0f, lost.forceGram[3][4]);
     EXPECT_EQ(1, lost.reportsMilliNewton);
-    EXPECT_EQ(1000u, lost.statusParameter);
+    const uint32_t lostParameter = lost.statusParameter;
+    EXPECT_EQ(1000u, lostParameter);
 
     const int scans = Enumerations();
     ASSERT_TRUE(Eventually([scans] { return Enumerations() >= scans + 3; }));
