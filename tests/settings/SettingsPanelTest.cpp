@@ -1,6 +1,7 @@
 // The settings panels in a real window: what reaches the chamber's settings file when a field is
 // left or the checkbox toggled, and what the panel refuses.
 #include "Configuration.h"
+#include "ModalTesting.h"
 #include "SettingsDlg.h"
 #include "TempHome.h"
 #include "WindowTesting.h"
@@ -10,29 +11,8 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-#include <wx/testing.h>
 #include <wx/uiaction.h>
 
-// Failures of the dialog expectations go to GoogleTest; a dialog nobody expected is cancelled
-// instead of blocking the test.
-class GTestModalHook : public wxTestingModalHook
-{
-public:
-    GTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
-        : wxTestingModalHook(file, line, func)
-    {
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        const int result = wxTestingModalHook::Enter(dialog);
-        return result == wxID_NONE ? wxID_CANCEL : result;
-    }
-    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message; }
-};
-#undef wxTEST_DIALOG_HOOK_CLASS
-#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
 
 #include <filesystem>
 #include <fstream>

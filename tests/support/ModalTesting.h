@@ -19,7 +19,10 @@ class wxModalExpectation;
 class GTestModalHook : public wxTestingModalHook
 {
 public:
-    GTestModalHook(const char* file, int line, const char* func) : wxTestingModalHook(file, line, func) {}
+    GTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func)
+    {
+    }
 
 protected:
     int Enter(wxDialog* dialog) override
