@@ -163,4 +163,14 @@ const Word* Find(const Page& page, const std::string& text)
     }
     return nullptr;
 }
+
+const Word* FindLine(const Page& page, const std::string& text)
+{
+    for (const Word& w : page.words)
+    {
+        if (LineFrom(page, w).rfind(text, 0) == 0)
+            return &w;
+    }
+    return nullptr;
+}
 } // namespace PdfReader

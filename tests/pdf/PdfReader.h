@@ -48,6 +48,8 @@ std::string Render(const std::string& path, int page, int dpi, const std::string
 
 // The first word whose text is text, or nullptr.
 const Word* Find(const Page& page, const std::string& text);
+// The first word whose line (see LineFrom) begins with text, or nullptr.
+const Word* FindLine(const Page& page, const std::string& text);
 // The line that word starts: it and the words right of it on its baseline, joined by blanks.
 std::string LineFrom(const Page& page, const Word& word);
 } // namespace PdfReader
