@@ -1,0 +1,319 @@
+#include "SettingsDlg.h"
+
+#include "Configuration.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/numformatter.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valnum.h>
+#include <wx/valtext.h>
+
+#include <algorithm>
+
+namespace
+{
+// One numeric settings field: its row in the panel and the Configuration member it edits.
+struct NumericField
+{
+    int id;
+    const wchar_t* caption;
+    const wchar_t* unit;
+    double Configuration::*doubleMember; // floating-point fields
+    int Configuration::*intMember;       // integer fields
+    int decimals;
+    double min;
+    double max;
+};
+
+const NumericField Fields[] = {
+    {SettingsPanel::ID_TISSUE_LENGTH, L"Tissue length", L"mm", &Configuration::eyePiece, nullptr, 2, 0.1, 10.0},
+    {SettingsPanel::ID_TARGET_PRESSURE, L"Target pressure", L"kPa", &Configuration::targetPressure, nullptr, 2, 0.0,
+     33.33},
+    {SettingsPanel::ID_NORMALIZATION_FACTOR, L"Normalization factor", L"", &Configuration::ic, nullptr, 2, 0.0, 2.0},
+    {SettingsPanel::ID_WIRE_DIAMETER, L"Wire or pin diameter", L"\u00B5m", &Configuration::wireOrPinDiameter, nullptr,
+     0, 0.0, 1000.0},
+    {SettingsPanel::ID_AVERAGING_TIME, L"Data averaging time", L"sec", nullptr, &Configuration::onlineAverageTime, 0,
+     0, 600},
+    {SettingsPanel::ID_DELAY_TIME, L"Delay time", L"sec", nullptr, &Configuration::delayTime, 0, 0, 600},
+};
+// The first group holds the first four fields, the second the rest.
+const size_t FirstGroupSize = 4;
+
+const int FieldWidth = 80;
+const int Border = 10;
+const int ButtonSpacer = 20;
+const unsigned long DescriptionMaxLength = 200;
+const unsigned long UserMaxLength = 20;
+// The description and user fields are at least as wide as this text.
+const wxString MinWidthText = "012345678901234567890123456789";
+
+// Whether a field's text stands for a value the field takes: a number (an empty field counts as 0)
+// within the field's range. Parsed as the field's validator parses it.
+bool IsAcceptable(const NumericField& field, const wxString& text)
+{
+    double value = 0.0;
+    if (!text.empty())
+    {
+        long whole = 0;
+        if (field.doubleMember ? !wxNumberFormatter::FromString(text, &value)
+                               : !wxNumberFormatter::FromString(text, &whole))
+            return false;
+        if (!field.doubleMember)
+            value = static_cast<double>(whole);
+    }
+    return value >= field.min && value <= field.max;
+}
+
+bool IsSettingsField(int id)
+{
+    return id >= SettingsPanel::ID_TISSUE_LENGTH && id <= SettingsPanel::ID_DELAY_TIME;
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(DescriptionAndUserPanel, wxPanel)
+wxEND_EVENT_TABLE()
+
+DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration& configuration, wxWindowID id,
+                                                 const wxPoint& pos, const wxSize& size, long style,
+                                                 const wxString& name)
+    : wxPanel(parent, id, pos, size, style, name), m_configuration(&configuration)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* descriptionBox = new wxBoxSizer(wxVERTICAL);
+    descriptionBox->Add(new wxStaticText(this, wxID_ANY, "Description"), 0, wxALL, 5);
+    m_description = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+#ifdef __WXGTK__
+    // GTK's multi-line control has no length limit of its own.
+    m_description->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnDescriptionText, this);
+#else
+    m_description->SetMaxLength(DescriptionMaxLength);
+#endif
+    descriptionBox->Add(m_description, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(descriptionBox, 1, wxEXPAND | wxBOTTOM, 5);
+
+    auto* userBox = new wxBoxSizer(wxVERTICAL);
+    userBox->Add(new wxStaticText(this, wxID_ANY, "User"), 0, wxALL, 5);
+    m_user = new wxTextCtrl(this, wxID_ANY);
+    m_user->SetMaxLength(UserMaxLength);
+    userBox->Add(m_user, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(userBox, 1, wxEXPAND, 5);
+
+    const int minWidth = GetTextExtent(MinWidthText).x;
+    m_description->SetMinSize(wxSize(minWidth, -1));
+    m_user->SetMinSize(wxSize(minWidth, -1));
+
+    SetSizerAndFit(sizer);
+
+    m_description->SetValidator(wxTextValidator(wxFILTER_NONE, &configuration.description));
+    m_user->SetValidator(wxTextValidator(wxFILTER_NONE, &configuration.user));
+    m_description->Bind(wxEVT_KILL_FOCUS, &DescriptionAndUserPanel::OnKillFocus, this);
+    m_user->Bind(wxEVT_KILL_FOCUS, &DescriptionAndUserPanel::OnKillFocus, this);
+}
+
+void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    // The focus also leaves while the page is torn down, when its configuration may be gone.
+    if (IsBeingDeleted())
+        return;
+    if (m_trimPending)
+        TrimDescription();
+    TransferDataFromWindow();
+    m_configuration->Save();
+}
+
+void DescriptionAndUserPanel::OnDescriptionText(wxCommandEvent& event)
+{
+    event.Skip();
+    // A text put here from the configuration is taken whole, whatever its length.
+    if (m_description->GetValue() == m_configuration->description)
+        m_descriptionLength = static_cast<long>(m_configuration->description.length());
+    // Not here: GTK is still inside the insertion, and changing its text now corrupts it.
+    if (!m_trimPending)
+    {
+        m_trimPending = true;
+        CallAfter(&DescriptionAndUserPanel::TrimDescription);
+    }
+}
+
+void DescriptionAndUserPanel::TrimDescription()
+{
+    m_trimPending = false;
+    const wxString text = m_description->GetValue();
+    const long length = static_cast<long>(text.length());
+    // Typing or pasting beyond the limit loses what went beyond it, as a length-limited control
+    // would. A longer text that came from the settings file stays whole, and may be shortened but
+    // not lengthened.
+    const long allowed = std::max<long>(DescriptionMaxLength, m_descriptionLength);
+    if (length > allowed && text != m_configuration->description)
+    {
+        const long end = m_description->GetInsertionPoint();
+        const long start = std::max(0L, end - (length - allowed));
+        m_description->Remove(start, end);
+    }
+    m_descriptionLength = static_cast<long>(m_description->GetValue().length());
+}
+
+wxBEGIN_EVENT_TABLE(SettingsPanel, wxPanel)
+wxEND_EVENT_TABLE()
+
+SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, bool withButtons)
+    : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      m_configuration(&configuration),
+      m_withButtons(withButtons),
+      m_descriptionPanel(nullptr)
+{
+    auto* mainSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_descriptionPanel = new DescriptionAndUserPanel(this, configuration, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                     wxTAB_TRAVERSAL, wxEmptyString);
+    mainSizer->Add(m_descriptionPanel, 0, wxEXPAND | wxALL, Border);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    // One caption width for both groups, so that their fields line up.
+    int captionWidth = 0;
+    for (const NumericField& field : Fields)
+        captionWidth = std::max(captionWidth, GetTextExtent(field.caption).x);
+
+    wxFlexGridSizer* grid = nullptr;
+    for (size_t i = 0; i < std::size(Fields); ++i)
+    {
+        const NumericField& field = Fields[i];
+        if (i == 0 || i == FirstGroupSize)
+            grid = new wxFlexGridSizer(3, 0, 0);
+        grid->Add(new wxStaticText(this, wxID_ANY, field.caption, wxDefaultPosition, wxSize(captionWidth, -1)), 0,
+                  wxALIGN_CENTER_VERTICAL | wxRIGHT, Border);
+        auto* text = new wxTextCtrl(this, field.id, wxEmptyString, wxDefaultPosition, wxSize(FieldWidth, -1),
+                                    wxTE_RIGHT);
+        grid->Add(text, 0, field.id == ID_WIRE_DIAMETER ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxRIGHT | wxBOTTOM,
+                  Border);
+        grid->Add(new wxStaticText(this, wxID_ANY, field.unit), 0, wxALIGN_CENTER_VERTICAL);
+        if (i + 1 == FirstGroupSize || i + 1 == std::size(Fields))
+        {
+            column->Add(grid, 0, wxALL, Border);
+            column->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
+                        wxEXPAND | wxALL, Border);
+        }
+    }
+
+    auto* playSound = new wxCheckBox(this, ID_PLAY_SOUND, "Play sound on delay completion");
+    playSound->SetValue(configuration.playSound);
+    column->Add(playSound, 0, wxALL, Border);
+
+    SelectDefaultSound();
+
+    if (m_withButtons)
+    {
+        column->AddSpacer(ButtonSpacer);
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        auto* ok = new wxButton(this, ID_OK, "OK");
+        auto* cancel = new wxButton(this, ID_CANCEL, "Cancel");
+        buttons->Add(ok, 0, wxRIGHT, Border);
+        buttons->Add(cancel);
+        column->Add(buttons, 0, wxALL, Border);
+        ok->Bind(wxEVT_BUTTON, &SettingsPanel::OnButton, this);
+        cancel->Bind(wxEVT_BUTTON, &SettingsPanel::OnButton, this);
+    }
+
+    for (const NumericField& field : Fields)
+    {
+        wxWindow* text = FindWindow(field.id);
+        if (field.doubleMember)
+        {
+            wxFloatingPointValidator<double> validator(field.decimals, &(configuration.*field.doubleMember),
+                                                       wxNUM_VAL_ZERO_AS_BLANK);
+            validator.SetRange(field.min, field.max);
+            text->SetValidator(validator);
+        }
+        else
+        {
+            wxIntegerValidator<int> validator(&(configuration.*field.intMember), wxNUM_VAL_ZERO_AS_BLANK);
+            validator.SetRange(static_cast<int>(field.min), static_cast<int>(field.max));
+            text->SetValidator(validator);
+        }
+        text->Bind(wxEVT_KILL_FOCUS, &SettingsPanel::OnKillFocus, this);
+    }
+    playSound->Bind(wxEVT_CHECKBOX, &SettingsPanel::OnPlaySoundChanged, this);
+
+    mainSizer->Add(column, 1, wxEXPAND);
+    mainSizer->SetSizeHints(this);
+    SetSizerAndFit(mainSizer);
+
+    // Validation and data transfer also reach the description panel's fields.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    Layout();
+    TransferDataToWindow();
+}
+
+void SettingsPanel::EnableControls(bool enable)
+{
+    for (int id = ID_TISSUE_LENGTH; id <= ID_CANCEL; ++id)
+    {
+        if (wxWindow* window = FindWindowById(id, this))
+            window->Enable(enable);
+    }
+}
+
+void SettingsPanel::OnKillFocus(wxFocusEvent& event)
+{
+    // Skipped in every case so that the focus change completes.
+    event.Skip();
+    // The focus also leaves while the page is torn down, when its configuration may be gone.
+    if (!IsSettingsField(event.GetId()) || IsBeingDeleted())
+        return;
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
+    if (field && field->IsModified() && Validate() && CheckRanges())
+    {
+        TransferDataFromWindow();
+        m_configuration->Save();
+    }
+}
+
+bool SettingsPanel::CheckRanges()
+{
+    // The toolkit's numeric validators accept anything here and quietly skip a value out of
+    // range when transferring, which would leave the field showing a value the chamber does not
+    // use: refuse it with a message instead, and save nothing.
+    for (const NumericField& field : Fields)
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(field.id));
+        if (!text || !text->IsEnabled() || IsAcceptable(field, text->GetValue()))
+            continue;
+        const int decimals = field.doubleMember ? field.decimals : 0;
+        wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field.caption,
+                                      wxNumberFormatter::ToString(field.min, decimals),
+                                      wxNumberFormatter::ToString(field.max, decimals)),
+                     "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
+        return false;
+    }
+    return true;
+}
+
+void SettingsPanel::OnPlaySoundChanged(wxCommandEvent& event)
+{
+    m_configuration->playSound = event.IsChecked();
+    m_configuration->Save();
+}
+
+void SettingsPanel::OnButton(wxCommandEvent&)
+{
+    // The buttons have no action of their own; the event ends here.
+}
+
+void SettingsPanel::SelectDefaultSound()
+{
+    m_systemSounds = GetSystemSounds();
+    for (const SystemSound& sound : m_systemSounds)
+    {
+        if (wxString(sound.name).Lower() == "alarm10")
+        {
+            m_configuration->soundFileName = sound.fileName;
+            m_configuration->soundFriendlyName = sound.friendlyName;
+        }
+    }
+}

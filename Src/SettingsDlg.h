@@ -1,0 +1,79 @@
+#pragma once
+
+#include "SystemSounds.h"
+
+#include <wx/panel.h>
+
+#include <vector>
+
+class Configuration;
+class wxTextCtrl;
+
+// The chamber's description and user, saved whenever either field loses the focus.
+class DescriptionAndUserPanel : public wxPanel
+{
+public:
+    // The configuration belongs to the caller and must outlive the panel.
+    DescriptionAndUserPanel(wxWindow* parent, Configuration& configuration, wxWindowID id, const wxPoint& pos,
+                            const wxSize& size, long style, const wxString& name);
+
+private:
+    void OnKillFocus(wxFocusEvent& event);
+    // Keeps typed descriptions within their length where the control cannot do it itself.
+    void OnDescriptionText(wxCommandEvent& event);
+    void TrimDescription();
+
+    wxTextCtrl* m_description;
+    wxTextCtrl* m_user;
+    Configuration* m_configuration;
+    long m_descriptionLength = 0; // as of the last trim
+    bool m_trimPending = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A chamber's settings beside its readings grid. Every field edits the chamber's Configuration in
+// place and saves it as soon as the user leaves a changed field (or toggles the sound checkbox);
+// the configuration's change callback applies the new settings.
+class SettingsPanel : public wxPanel
+{
+public:
+    // Window ids of the panel and its controls.
+    enum
+    {
+        ID_PANEL = 500,
+        ID_TISSUE_LENGTH = 501,
+        ID_TARGET_PRESSURE = 502,
+        ID_NORMALIZATION_FACTOR = 503,
+        ID_WIRE_DIAMETER = 504,
+        ID_AVERAGING_TIME = 505,
+        ID_DELAY_TIME = 506,
+        ID_PLAY_SOUND = 507,
+        ID_OK = 508,
+        ID_CANCEL = 509,
+    };
+
+    // The configuration belongs to the caller and must outlive the panel. withButtons adds an
+    // "OK" and a "Cancel" button that do nothing (the chamber page passes false).
+    SettingsPanel(wxWindow* parent, Configuration& configuration, bool withButtons);
+
+    // Enables or disables the settings fields, the checkbox and the buttons; the description and
+    // user fields stay as they are.
+    void EnableControls(bool enable);
+
+private:
+    void OnKillFocus(wxFocusEvent& event);
+    void OnPlaySoundChanged(wxCommandEvent& event);
+    void OnButton(wxCommandEvent& event);
+    // Whether every settings field holds a value in its range; if not, says which and returns false.
+    bool CheckRanges();
+    // Takes the last system sound named "alarm10" (any case) as the chamber's sound, without saving.
+    void SelectDefaultSound();
+
+    std::vector<SystemSound> m_systemSounds;
+    Configuration* m_configuration;
+    bool m_withButtons;
+    DescriptionAndUserPanel* m_descriptionPanel;
+
+    wxDECLARE_EVENT_TABLE();
+};
