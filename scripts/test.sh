@@ -26,12 +26,15 @@ fi
   "${norandom[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" -L instrument)
 
 # Fuzzers (clang's libFuzzer with AddressSanitizer and UBSan): a short run of each over the
-# parsers and the calculation, from an empty corpus; any crash, hang or leak fails the run.
+# parsers, the calculation and the data file's chamber elements, from the seeds in fuzz/corpus (an
+# empty corpus where a fuzzer has none); any crash, hang or leak fails the run.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_FUZZERS=ON \
   -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 for fuzzer in build-fuzz/bin/fuzz_*; do
   corpus=$(mktemp -d)
+  seeds="fuzz/corpus/$(basename "$fuzzer")"
+  if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/; fi
   echo "fuzzing $(basename "$fuzzer") for ${FUZZ_SECONDS:-20} s"
   "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 -print_final_stats=0 "$corpus" 2>"$corpus.log" \
     || { tail -40 "$corpus.log"; exit 1; }
