@@ -232,9 +232,12 @@ void Controller::DrawGraph(QelGraphicsContextDC* dc, wxSize size, const Calculat
     for (int k = 0; k < TickCount; ++k)
     {
         const double y = (k + 2) * g.stepY;
-        const double tick = k % TicksPerLabel == 0 ? m10 : m5;
-        dc->MoveToPoint(g.left - tick, y);
+        const bool full = k % TicksPerLabel == 0;
+        dc->MoveToPoint(g.left - (full ? m10 : m5), y);
         dc->AddLineToPoint(g.left, y);
+        // Only full ticks carry a number: at every tick the x labels would run into one another.
+        if (!full)
+            continue;
         const wxString label = wxString::Format("%.2f", yAxis.min + (g.plotH - y) / ys);
         double lw = 0, lh = 0;
         dc->GetTextExtent(label, &lw, &lh);
@@ -243,9 +246,11 @@ void Controller::DrawGraph(QelGraphicsContextDC* dc, wxSize size, const Calculat
     for (int k = 0; k < TickCount; ++k)
     {
         const double x = g.left + (k + 2) * g.stepX;
-        const double tick = k % TicksPerLabel == 0 ? m10 : m5;
-        dc->MoveToPoint(x, g.plotH + tick);
+        const bool full = k % TicksPerLabel == 0;
+        dc->MoveToPoint(x, g.plotH + (full ? m10 : m5));
         dc->AddLineToPoint(x, g.plotH);
+        if (!full)
+            continue;
         const wxString label = wxString::Format("%.2f", xAxis.min + (x - g.left) / xs);
         double lw = 0, lh = 0;
         dc->GetTextExtent(label, &lw, &lh);

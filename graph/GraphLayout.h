@@ -29,6 +29,7 @@ constexpr double Margin10 = 10.0;
 // The grid has this many steps on each axis; ticks start at the third grid line.
 constexpr int GridSteps = 40;
 constexpr int TickCount = 38;
+// Every fourth tick is a full one and carries the axis's number.
 constexpr int TicksPerLabel = 4;
 // The fitted font never drops below this, so fitting ends however narrow the window.
 constexpr int MinFittedPointSize = 6;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (GUI tests under a virtual display),
-# then builds the instrument tests again under ThreadSanitizer and runs them.
+# then builds the instrument tests again under ThreadSanitizer and runs them, fuzzes the parsers
+# and the calculation, and last builds and runs the whole suite under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -36,3 +37,16 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
     || { tail -40 "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done
+
+# The whole suite, window tests included, under AddressSanitizer and UBSan (gcc's): any memory
+# error, undefined behaviour or leak fails its test. UBSan stops at its first report so that the
+# test fails rather than going on. Leaks that GTK's system libraries keep until exit are
+# suppressed by library (tests/sanitizer/lsan.supp); a leak in our code is not.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=address,undefined \
+  -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+lsan_suppressions="$PWD/tests/sanitizer/lsan.supp"
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
+  LSAN_OPTIONS="suppressions=$lsan_suppressions ${LSAN_OPTIONS:-}" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs")

@@ -2,6 +2,7 @@
 // with a stop event of the test's own.
 #include "HidSimulator.h"
 #include "UpdateRecorder.h"
+#include "Wait.h"
 #include "instrument/DevicePoller.h"
 
 #include <gtest/gtest.h>
@@ -63,19 +64,6 @@ private:
     std::string m_escaped;
 };
 
-// Waits until condition holds, looking every 5 ms.
-bool Eventually(const std::function<bool()>& condition, Clock::duration timeout = 10s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 int Enumerations()
 {
     return hidsim::GetLibraryActivity().enumerations;
@@ -106,7 +94,7 @@ TEST_F(DevicePollerTest, ScansUntilAnInstrumentAppears)
     EXPECT_EQ(5u, first.status.samplesPerChannel);
 
     // One scan asks each of the three families.
-    ASSERT_TRUE(Eventually([] { return Enumerations() >= 3; }));
+    ASSERT_TRUE(WaitUntil([] { return Enumerations() >= 3; }));
     EXPECT_EQ(Types({Type::Disconnected}), poller.recorder->Types());
 
     const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
@@ -138,7 +126,9 @@ TEST_F(DevicePollerTest, ConnectedIsFollowedByForcesAtOnce)
     EXPECT_EQ(0.0f, connected.forceMilliNewton[0][0]);
 
     const DeviceStatus& forces = records[2].update.status;
-    EXPECT_EQ(1000u, forces.statusParameter);
+    // The packed field is unaligned: copy it before a comparison binds a reference to it.
+    const uint32_t forcesParameter = forces.statusParameter;
+    EXPECT_EQ(1000u, forcesParameter);
     EXPECT_EQ(1, forces.reportsMilliNewton);
     EXPECT_EQ(4u, forces.channelCount);
     EXPECT_EQ(1u, forces.samplesPerChannel);
@@ -239,16 +229,19 @@ TEST_F(DevicePollerTest, UnplugGivesOneDisconnectedAndReconnectsWhenPluggedBack)
 
     hidsim::Detach(zelk);
     ASSERT_TRUE(poller.recorder->WaitForCount(Type::Disconnected, 2));
-    const DeviceStatus lost = poller.recorder->Records().back().update.status;
+    // Kept inside its update, whose alignment the packed status lacks on its own.
+    const DeviceUpdate lostUpdate = poller.recorder->Records().back().update;
+    const DeviceStatus& lost = lostUpdate.status;
     EXPECT_EQ(4u, lost.channelCount);
     EXPECT_EQ(5u, lost.samplesPerChannel);
     EXPECT_EQ(0.0f, lost.forceMilliNewton[0][0]);
     EXPECT_EQ(0.0f, lost.forceGram[3][4]);
     EXPECT_EQ(1, lost.reportsMilliNewton);
-    EXPECT_EQ(1000u, lost.statusParameter);
+    const uint32_t lostParameter = lost.statusParameter;
+    EXPECT_EQ(1000u, lostParameter);
 
     const int scans = Enumerations();
-    ASSERT_TRUE(Eventually([scans] { return Enumerations() >= scans + 3; }));
+    ASSERT_TRUE(WaitUntil([scans] { return Enumerations() >= scans + 3; }));
     EXPECT_EQ(Type::Disconnected, poller.recorder->Types().back());
     EXPECT_EQ(2u, poller.recorder->Count(Type::Disconnected));
 
@@ -267,9 +260,9 @@ TEST_F(DevicePollerTest, OpenFailureIsRetriedAndAFreshPathIsFound)
     hidsim::SetOpenFails(stuck, true);
     RunningPoller poller;
     poller.Start();
-    ASSERT_TRUE(Eventually([stuck] { return hidsim::GetActivity(stuck).openAttempts >= 1; }));
+    ASSERT_TRUE(WaitUntil([stuck] { return hidsim::GetActivity(stuck).openAttempts >= 1; }));
     const auto firstAttempt = Clock::now();
-    ASSERT_TRUE(Eventually([stuck] { return hidsim::GetActivity(stuck).openAttempts >= 6; }));
+    ASSERT_TRUE(WaitUntil([stuck] { return hidsim::GetActivity(stuck).openAttempts >= 6; }));
     EXPECT_LT(Clock::now() - firstAttempt, 900ms) << "retries come at the poll interval, not after a back-off";
     EXPECT_EQ(Types({Type::Disconnected}), poller.recorder->Types());
 
@@ -335,7 +328,7 @@ TEST_F(DevicePollerTest, StopEventEndsTheLoopWithinOneWait)
         hidsim::Reset();
         RunningPoller poller;
         poller.Start();
-        ASSERT_TRUE(Eventually([] { return Enumerations() >= 3; }));
+        ASSERT_TRUE(WaitUntil([] { return Enumerations() >= 3; }));
         EXPECT_LT(poller.Stop(), 500ms);
         EXPECT_EQ(Types({Type::Disconnected}), poller.recorder->Types());
         const hidsim::LibraryActivity library = hidsim::GetLibraryActivity();

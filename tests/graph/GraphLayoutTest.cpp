@@ -213,7 +213,22 @@ TEST(GraphFrame, ReportAt600x400)
     ASSERT_NE(x0, nullptr);
     EXPECT_NEAR(x0->x + x0->w / 2, 64.85, 1e-9);
     EXPECT_DOUBLE_EQ(x0->y, 359);
-    EXPECT_EQ(dc.Texts().size(), 2u + 76u);
+
+    // Ten numbers per axis, on the full ticks only (k = 0, 4, ..., 36), each centred on its full
+    // tick's grid line and giving the value there: x from 0.50 up by 1.00. A number at every tick
+    // crowds the x axis until the labels overlap.
+    const auto texts = dc.Texts();
+    ASSERT_EQ(texts.size(), 2u + 10u + 10u);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& y = texts[2 + i];
+        EXPECT_EQ(y.text, wxString::Format("%.2f", 10 - (4 * i + 2) * 8.625 * 10 / PlotH));
+        EXPECT_NEAR(y.y + y.h / 2, 2 + ticks[8 * i].y, 1e-9);
+        const auto& x = texts[12 + i];
+        EXPECT_EQ(x.text, wxString::Format("%.2f", 0.5 + i));
+        EXPECT_NEAR(x.x + x.w / 2, ticks[76 + 8 * i].x, 1e-9);
+    }
     EXPECT_TRUE(dc.AllFinite());
 }
 

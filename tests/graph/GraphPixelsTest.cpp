@@ -345,3 +345,55 @@ TEST_F(GraphPixels, WindowFollowsTheCalculation)
               nullptr);
     ExpectDataFeatures(shown, f, 6);
 }
+
+// Neighbouring tick numbers must stay apart with the fonts the display really has, on screen and
+// in the report, at the window's usual size and a large one: a number at every tick, or numbers
+// too wide for their spacing, run into one another on the x axis. The x axis of the second chamber
+// runs over five-digit values (the first reading already passes the target).
+TEST_F(GraphPixels, TickLabelsStayApart)
+{
+    const GraphStyle style = MakeController(std::make_shared<Calculation>())->SystemStyle();
+    const Calculation chambers[] = {Chambers::Make(Chambers::Rising), Chambers::Make({Chambers::Rising.back()})};
+    const wxSize sizes[] = {{Width, Height}, {1000, 500}};
+    const auto isNumber = [](const wxString& text) {
+        double value = 0;
+        return text.ToCDouble(&value) && text.AfterFirst('.').length() == 2;
+    };
+    for (const Calculation& calc : chambers)
+    {
+        for (const wxSize& size : sizes)
+        {
+            for (bool screen : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << "status " << calc.m_Status << ", " << size.x << " x " << size.y
+                                                << (screen ? ", screen" : ", report"));
+                wxImage image(size);
+                const RecordingContext recording = DrawRecorded(
+                    image, screen, [&](QelGraphicsContextDC* dc) { Controller::DrawAll(dc, calc, style); });
+                std::vector<RecordingContext::Call> numbers;
+                for (const auto& text : recording.Texts())
+                {
+                    if (text.angle == 0 && isNumber(text.text))
+                        numbers.push_back(text);
+                }
+                // The y axis's numbers come first, top down, then the x axis's, left to right.
+                ASSERT_EQ(numbers.size(), 20u);
+                for (size_t i = 1; i < 10; ++i)
+                {
+                    const auto &above = numbers[i - 1], &below = numbers[i];
+                    EXPECT_LT(above.ay + above.h, below.ay) << above.text << " / " << below.text;
+                    const auto &left = numbers[10 + i - 1], &right = numbers[10 + i];
+                    EXPECT_EQ(left.ay, right.ay);
+                    EXPECT_LT(left.ax + left.w, right.ax) << left.text << " / " << right.text;
+                }
+                // Every number lies inside the picture.
+                for (const auto& n : numbers)
+                {
+                    EXPECT_GE(n.ax, 0) << n.text;
+                    EXPECT_LE(n.ax + n.w, size.x) << n.text;
+                    EXPECT_LE(n.ay + n.h, size.y) << n.text;
+                }
+            }
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "instrument/Async.h"
 
 #include "AssertRecorder.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,6 @@ namespace
 {
 // Generous: these waits are expected to succeed, even on a loaded machine.
 constexpr int kLongMs = 20000;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TaskPoolOptions Options(std::size_t maxWorkers, std::chrono::nanoseconds idle = 30s)
 {
