@@ -4,6 +4,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -50,6 +52,23 @@ const unsigned long UserMaxLength = 20;
 // The description and user fields are at least as wide as this text.
 const wxString MinWidthText = "012345678901234567890123456789";
 
+// Whether a field's text stands for a value the field takes: a number (an empty field counts as 0)
+// within the field's range. Parsed as the field's validator parses it.
+bool IsAcceptable(const NumericField& field, const wxString& text)
+{
+    double value = 0.0;
+    if (!text.empty())
+    {
+        long whole = 0;
+        if (field.doubleMember ? !wxNumberFormatter::FromString(text, &value)
+                               : !wxNumberFormatter::FromString(text, &whole))
+            return false;
+        if (!field.doubleMember)
+            value = static_cast<double>(whole);
+    }
+    return value >= field.min && value <= field.max;
+}
+
 bool IsSettingsField(int id)
 {
     return id >= SettingsPanel::ID_TISSUE_LENGTH && id <= SettingsPanel::ID_DELAY_TIME;
@@ -69,7 +88,12 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     auto* descriptionBox = new wxBoxSizer(wxVERTICAL);
     descriptionBox->Add(new wxStaticText(this, wxID_ANY, "Description"), 0, wxALL, 5);
     m_description = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+#ifdef __WXGTK__
+    // GTK's multi-line control has no length limit of its own.
+    m_description->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnDescriptionText, this);
+#else
     m_description->SetMaxLength(DescriptionMaxLength);
+#endif
     descriptionBox->Add(m_description, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(descriptionBox, 1, wxEXPAND | wxBOTTOM, 5);
 
@@ -98,8 +122,42 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (IsBeingDeleted())
         return;
+    if (m_trimPending)
+        TrimDescription();
     TransferDataFromWindow();
     m_configuration->Save();
+}
+
+void DescriptionAndUserPanel::OnDescriptionText(wxCommandEvent& event)
+{
+    event.Skip();
+    // A text put here from the configuration is taken whole, whatever its length.
+    if (m_description->GetValue() == m_configuration->description)
+        m_descriptionLength = static_cast<long>(m_configuration->description.length());
+    // Not here: GTK is still inside the insertion, and changing its text now corrupts it.
+    if (!m_trimPending)
+    {
+        m_trimPending = true;
+        CallAfter(&DescriptionAndUserPanel::TrimDescription);
+    }
+}
+
+void DescriptionAndUserPanel::TrimDescription()
+{
+    m_trimPending = false;
+    const wxString text = m_description->GetValue();
+    const long length = static_cast<long>(text.length());
+    // Typing or pasting beyond the limit loses what went beyond it, as a length-limited control
+    // would. A longer text that came from the settings file stays whole, and may be shortened but
+    // not lengthened.
+    const long allowed = std::max<long>(DescriptionMaxLength, m_descriptionLength);
+    if (length > allowed && text != m_configuration->description)
+    {
+        const long end = m_description->GetInsertionPoint();
+        const long start = std::max(0L, end - (length - allowed));
+        m_description->Remove(start, end);
+    }
+    m_descriptionLength = static_cast<long>(m_description->GetValue().length());
 }
 
 wxBEGIN_EVENT_TABLE(SettingsPanel, wxPanel)
@@ -209,12 +267,31 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
     if (!IsSettingsField(event.GetId()) || IsBeingDeleted())
         return;
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
-    // Validate shows the toolkit's message for a value out of range; nothing is saved then.
-    if (field && field->IsModified() && Validate())
+    if (field && field->IsModified() && Validate() && CheckRanges())
     {
         TransferDataFromWindow();
         m_configuration->Save();
     }
+}
+
+bool SettingsPanel::CheckRanges()
+{
+    // The toolkit's numeric validators accept anything here and quietly skip a value out of
+    // range when transferring, which would leave the field showing a value the chamber does not
+    // use: refuse it with a message instead, and save nothing.
+    for (const NumericField& field : Fields)
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(field.id));
+        if (!text || !text->IsEnabled() || IsAcceptable(field, text->GetValue()))
+            continue;
+        const int decimals = field.doubleMember ? field.decimals : 0;
+        wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field.caption,
+                                      wxNumberFormatter::ToString(field.min, decimals),
+                                      wxNumberFormatter::ToString(field.max, decimals)),
+                     "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
+        return false;
+    }
+    return true;
 }
 
 void SettingsPanel::OnPlaySoundChanged(wxCommandEvent& event)

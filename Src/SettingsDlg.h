@@ -19,10 +19,15 @@ public:
 
 private:
     void OnKillFocus(wxFocusEvent& event);
+    // Keeps typed descriptions within their length where the control cannot do it itself.
+    void OnDescriptionText(wxCommandEvent& event);
+    void TrimDescription();
 
     wxTextCtrl* m_description;
     wxTextCtrl* m_user;
     Configuration* m_configuration;
+    long m_descriptionLength = 0; // as of the last trim
+    bool m_trimPending = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -60,6 +65,8 @@ private:
     void OnKillFocus(wxFocusEvent& event);
     void OnPlaySoundChanged(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
+    // Whether every settings field holds a value in its range; if not, says which and returns false.
+    bool CheckRanges();
     // Takes the last system sound named "alarm10" (any case) as the chamber's sound, without saving.
     void SelectDefaultSound();
 

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Calculation.h"
+#include "Configuration.h"
+#include "PageHost.h"
+#include "ReadingsTestFile.h"
+#include "instrument/Async.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+#include <wx/panel.h>
+
+#include <memory>
+
+class Controller;
+class SettingsPanel;
+class TimerDialog;
+class wxButton;
+class wxGrid;
+class wxGridEvent;
+class wxMenu;
+class wxTextCtrl;
+class wxUpdateUIEvent;
+class wxXmlNode;
+
+// Window ids of a chamber page's controls and of its grid's context menu.
+enum QelNormTabId
+{
+    ID_MICROMETER = 401,
+    ID_ADD_POINT = 402,
+    ID_READINGS_GRID = 403,
+    ID_GRAPH = 404,
+    ID_CHANGE_POINT = 409,
+    ID_DELETE_POINT = 410,
+};
+
+// The page of one chamber: micrometer entry, readings grid, settings and graph, and the roads by
+// which points are added (typed in, after a countdown, or read at once from the instrument),
+// changed and deleted. Everything here runs on the GUI thread; only the immediate reading waits
+// on a pool thread and comes back through the main-thread queue.
+class QelNormTab : public wxPanel, public boost::signals2::trackable
+{
+public:
+    // The largest number of readings after the zero point that "Add Point" accepts.
+    static constexpr int MaxReadings = 15;
+    // The largest micrometer position the field takes (µm).
+    static constexpr double MaxMicrometer = 99999;
+    // How long the immediate reading waits for the instrument's next forces.
+    static constexpr int ImmediateReadingTimeoutMs = 5000;
+
+    // frame may be null. signal: the instrument's connection (true on connect); tabSignal: a
+    // chamber's page became selected (true) or left (false). Both must outlive the page or be
+    // disconnected by it, which its scoped connections do.
+    QelNormTab(wxWindow* parent, PageHost* frame, int chamber, boost::signals2::signal<void(bool)>* signal,
+               boost::signals2::signal<void(int, bool)>* tabSignal);
+    ~QelNormTab() override;
+
+    bool IsModified() const { return m_modified; }
+    // The main window's Save, for each page, before the file is written; the file name stays.
+    void ClearModified() { m_modified = false; }
+    wxString GetFileName() const { return m_fileName; }
+    // The title is the caller's business.
+    void SetFileName(const wxString& fileName) { m_fileName = fileName; }
+    int GetChamber() const { return m_chamber; }
+    // Whether there is a result worth exporting: status Success or NoConvergence, a zero point
+    // and fitted points.
+    bool HasResult() const;
+    // unit: 1 mN, 2 g. The unit already in force changes nothing.
+    void SetForceUnit(int unit);
+    // File > New for this chamber: no points, settings and test readings from their files again.
+    void ClearAllReadings();
+    // The hand-entry dialog; adds the zero point or a reading. Neither the reading limit nor the
+    // test readings apply here.
+    void AddManualReading();
+
+    // The chamber's "Chamber" element of the data file; both return 0.
+    int SaveToXml(wxXmlNode* rootnode);
+    int LoadFromXml(wxXmlNode* node);
+    // The chamber's reports; 0 when the file was written, 1 when writing it failed.
+    int ExportToCsv(const wxString& fullPath);
+    int ExportToPdf(const wxString& fullPath);
+
+    // true also clears the data file's name (the readings no longer match it) and the title's.
+    void SetModified(bool modified);
+    // Recalculates and fills the grid.
+    void RefreshGrid();
+    // Copies the chamber's settings into the calculation; also the Configuration's change callback.
+    void ApplySettings();
+    // The application-wide unit changed: relabels the force column and refills the grid.
+    void UpdateForceUnitLabel();
+
+    // Adds a point measured by the instrument (force in mN) at the micrometer field's value,
+    // unless the test readings give the force; then shows the next test micrometer.
+    void AddMeasuredReading(bool sound, float force);
+    // A reading after the zero point (force in mN).
+    void AddReading(double micrometer, double force);
+    // The zero point (force in mN).
+    void SetInitialReading(double micrometer, double force);
+    // Ends a reading attempt that gave no value.
+    void ClearPendingRow();
+
+    // What the grid's context menu offers for the current selection.
+    void FillPointMenu(wxMenu& menu) const;
+
+    std::shared_ptr<Calculation> GetCalculation() const { return m_calculation; }
+    Configuration& GetConfiguration() { return m_configuration; }
+    // Whether "Add Point" and the micrometer field may start a reading now: no countdown open
+    // and no immediate reading in flight.
+    bool CanStartReading() const;
+
+private:
+    void CreateControls();
+    wxPanel* CreateGridAndGraph();
+    void SetValidators();
+    bool IsZeroPointSet() const { return m_calculation->HasZeroPoint(); }
+    // A force in mN as the grid shows it: mN or g.
+    double ShownForce(double milliNewton) const;
+    // A force typed in the grid's unit, in mN.
+    double StoredForce(double shown) const;
+    wxString ForceColumnLabel() const;
+    void WriteZeroPointRow(double micrometer, double force, double ic0);
+    void ClearRow(int row);
+    // Writes the micrometer into its field, and nothing else: a settings field the user is
+    // typing in must not be reset by a reading that arrives meanwhile.
+    void ShowMicrometer();
+    void PlaySoundFile(const wxString& fileName);
+
+    void StartImmediateReading(bool sound);
+    void CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer);
+
+    void OnOnlineChanged(bool connected);
+    void OnTabActivated(int chamber, bool active);
+    void OnUpdateAddPoint(wxUpdateUIEvent& event);
+    void OnUpdateMicrometer(wxUpdateUIEvent& event);
+    void OnAddReading(wxCommandEvent& event);
+    void OnAddReadingTimerUpdate(int code);
+    void OnGridCellRightClick(wxGridEvent& event);
+    void OnMenuChangePoint(wxCommandEvent& event);
+    void OnMenuDeletePoint(wxCommandEvent& event);
+
+    bool m_online = false;
+    wxString m_fileName;
+    bool m_modified = false;
+    int m_chamber = 0;
+    TimerDialog* m_timerDialog = nullptr;
+    wxGrid* m_grid = nullptr;
+    wxTextCtrl* m_micrometerCtrl = nullptr;
+    wxButton* m_addPointButton = nullptr;
+    SettingsPanel* m_settingsPanel = nullptr;
+    PageHost* m_frame = nullptr;
+    std::shared_ptr<Calculation> m_calculation;
+    boost::signals2::scoped_connection m_onlineConnection;
+    boost::signals2::scoped_connection m_tabConnection;
+    Configuration m_configuration;
+    Controller* m_controller = nullptr;
+    double m_micrometer = 0.0;
+    // The immediate reading in flight; cleared by its completion on the GUI thread.
+    dc::async::TaskHandle m_readingTask;
+    ReadingsTestFile m_readingsTest;
+    boost::signals2::scoped_connection m_forceUnitConnection;
+    // Work posted to the GUI thread holds a weak reference to this and does nothing once the
+    // page is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,333 @@
+// The roads by which a chamber page adds, changes and deletes points.
+#include "QelNormTab.h"
+
+#include "ChangeReading.h"
+#include "SettingsDlg.h"
+#include "SystemSounds.h"
+#include "TimerDialog.h"
+#include "instrument/Device.h"
+
+#include <boost/bind/bind.hpp>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+
+#include <mutex>
+
+namespace
+{
+// Countdown signal codes: the countdown started, ran out, was cancelled, or the force is wanted now.
+constexpr int kCountdownStarted = -1;
+constexpr int kCountdownComplete = wxID_OK;
+constexpr int kCountdownCancelled = wxID_CANCEL;
+constexpr int kReadForceNow = TimerDialog::kReadForceNow;
+// Windows below the page that a countdown disables: field, button, grid, graph and the rest of
+// the page's id range.
+constexpr int kFirstPageControl = 401;
+constexpr int kLastPageControl = 411;
+// The force sample of an update that the immediate reading takes: the last of the five.
+constexpr int kImmediateSample = 4;
+
+// The immediate reading's result, shared by the waiting pool thread and the polling thread's
+// subscriber; it lives as long as either holds it, so a publish that started just before the
+// wait ended still writes into valid memory. The first value wins.
+class PendingForce
+{
+public:
+    void Offer(float force)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_arrived)
+            {
+                m_force = force;
+                m_arrived = true;
+            }
+        }
+        m_event.Set();
+    }
+
+    // Waits at most the given time; returns whether a force arrived, and the force.
+    bool Wait(int milliseconds, float& force)
+    {
+        m_event.WaitFor(milliseconds);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        force = m_force;
+        return m_arrived;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_arrived = false;
+    float m_force = 0.0f;
+    dc::async::Event m_event;
+};
+
+wxString ReadingLimitMessage()
+{
+    return wxString::Format(wxGetTranslation(wxString::FromUTF8("Normalization unsuccessful \u2013 Repeat with "
+                                                                 "increment in each stretch \u2013 Maximum %d "
+                                                                 "stretches to reach Target Pressure")),
+                            QelNormTab::MaxReadings);
+}
+} // namespace
+
+void QelNormTab::OnAddReading(wxCommandEvent&)
+{
+    // A second press can come before the idle-time update has disabled the controls.
+    if (!CanStartReading())
+        return;
+
+    // A value the validator cannot take (pasted text, too large) must not leave the previous
+    // micrometer in place for the new point.
+    const bool transferred = m_micrometerCtrl->GetValidator()->TransferFromWindow();
+
+    if (m_calculation->m_Readings.size() >= static_cast<size_t>(MaxReadings))
+    {
+        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, nullptr);
+        return;
+    }
+    if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
+    {
+        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    if (!m_online)
+    {
+        AddManualReading();
+        return;
+    }
+    if (m_configuration.delayTime > 0)
+    {
+        m_timerDialog =
+            new TimerDialog(this, m_configuration.delayTime, m_configuration.onlineAverageTime * 1000, m_chamber);
+        // Not stored: the connection ends with the dialog, or with this page through its trackable base.
+        m_timerDialog->m_signal.connect(
+            boost::bind(&QelNormTab::OnAddReadingTimerUpdate, this, boost::placeholders::_1));
+        m_timerDialog->Show(true);
+        return;
+    }
+    StartImmediateReading(m_configuration.playSound);
+}
+
+void QelNormTab::OnAddReadingTimerUpdate(int code)
+{
+    if (code != kCountdownStarted && code != kCountdownComplete && code != kCountdownCancelled &&
+        code != kReadForceNow)
+        return; // a tick
+
+    const bool enable = code != kCountdownStarted;
+    for (int id = kFirstPageControl; id <= kLastPageControl; ++id)
+    {
+        if (wxWindow* window = FindWindow(id))
+            window->Enable(enable);
+    }
+
+    if (code == kCountdownComplete || code == kReadForceNow)
+    {
+        const bool sound = code != kReadForceNow;
+        if (m_timerDialog && m_timerDialog->HasSamples())
+            AddMeasuredReading(sound, m_timerDialog->GetAverage());
+        else
+            StartImmediateReading(sound);
+    }
+    else if (code == kCountdownCancelled)
+    {
+        ClearPendingRow();
+    }
+
+    if (code != kCountdownStarted)
+    {
+        if (m_timerDialog)
+            m_timerDialog->Destroy(); // deferred: the dialog is still inside its own handler
+        m_timerDialog = nullptr;
+    }
+    m_settingsPanel->EnableControls(enable);
+}
+
+void QelNormTab::StartImmediateReading(bool sound)
+{
+    const std::weak_ptr<char> alive = m_alive;
+    QelNormTab* const page = this;
+    const int chamber = m_chamber;
+    // The point goes where the field stood when the reading was asked for.
+    const double micrometer = m_micrometer;
+
+    m_readingTask = dc::async::Run(
+        [alive, page, chamber, sound, micrometer] {
+            auto pending = std::make_shared<PendingForce>();
+            auto subscriber = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
+                [pending, chamber](const DeviceUpdate& update) {
+                    if (update.type != DeviceUpdateType::Forces || chamber < 1 ||
+                        chamber > static_cast<int>(DeviceStatus::MaxChannels))
+                        return;
+                    pending->Offer(update.status.forceMilliNewton[chamber - 1][kImmediateSample]);
+                });
+            Device::Instance()->GetPublisher().Subscribe(subscriber);
+
+            float force = 0.0f;
+            const bool arrived = pending->Wait(ImmediateReadingTimeoutMs, force);
+            dc::async::RunOnMainThread([alive, page, arrived, force, sound, micrometer] {
+                if (alive.expired())
+                    return; // the page was closed while the instrument was asked
+                page->CompleteImmediateReading(arrived, force, sound, micrometer);
+            });
+            subscriber.reset(); // unsubscribes: the publisher holds it weakly
+        },
+        {});
+}
+
+void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer)
+{
+    m_readingTask = dc::async::TaskHandle();
+    if (!arrived)
+    {
+        ClearPendingRow(); // the instrument said nothing: quietly no point
+        return;
+    }
+    m_micrometer = micrometer;
+    AddMeasuredReading(sound, force);
+}
+
+void QelNormTab::AddMeasuredReading(bool sound, float force)
+{
+    double value = force;
+    if (const ReadingsTestFile::Pair* pair = m_readingsTest.Current())
+        value = pair->second;
+
+    if (IsZeroPointSet())
+    {
+        m_calculation->AddReading(m_micrometer, value);
+        SetModified(true);
+    }
+    else
+    {
+        SetInitialReading(m_micrometer, value);
+    }
+
+    const ReadingsTestFile::Pair* next = m_readingsTest.Next();
+    m_micrometer = next ? next->first : 0.0;
+    ShowMicrometer();
+    RefreshGrid();
+
+    if (sound && m_configuration.playSound)
+        PlaySoundFile(wxString(m_configuration.soundFileName));
+}
+
+void QelNormTab::PlaySoundFile(const wxString& fileName)
+{
+    if (!fileName.empty())
+        PlaySoundFileAsync(fileName);
+}
+
+void QelNormTab::ShowMicrometer()
+{
+    m_micrometerCtrl->GetValidator()->TransferToWindow();
+}
+
+void QelNormTab::AddManualReading()
+{
+    ChangeReading dialog(this, m_configuration.IsForceInMilliNewton());
+    dialog.micrometer = m_micrometer;
+    dialog.SetTitle(IsZeroPointSet() ? "Add reading" : "Add initial reading");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+
+    const double force = StoredForce(dialog.force);
+    if (IsZeroPointSet())
+        AddReading(dialog.micrometer, force);
+    else
+        SetInitialReading(dialog.micrometer, force);
+
+    m_micrometer = 0.0;
+    ShowMicrometer();
+}
+
+void QelNormTab::AddReading(double micrometer, double force)
+{
+    wxASSERT(m_calculation != nullptr);
+    m_calculation->AddReading(micrometer, force);
+    SetModified(true);
+    RefreshGrid();
+}
+
+void QelNormTab::SetInitialReading(double micrometer, double force)
+{
+    m_calculation->SetInitialX0(micrometer, force);
+    WriteZeroPointRow(micrometer, force, m_calculation->m_IC0);
+    SetModified(true);
+}
+
+void QelNormTab::ClearPendingRow()
+{
+    ClearRow(static_cast<int>(m_calculation->m_Readings.size()) + 1);
+    RefreshGrid();
+}
+
+void QelNormTab::FillPointMenu(wxMenu& menu) const
+{
+    const wxArrayInt rows = m_grid->GetSelectedRows();
+    if (rows.empty())
+        return;
+    const int row = rows[0];
+    const int readings = static_cast<int>(m_calculation->m_Readings.size());
+    if (row == 0 || row <= readings)
+        menu.Append(ID_CHANGE_POINT, "Change point", "Change micrometer and force values for point");
+    if (row >= 1 && row <= readings)
+        menu.Append(ID_DELETE_POINT, "&Delete point", "Delete point");
+}
+
+void QelNormTab::OnGridCellRightClick(wxGridEvent&)
+{
+    if (!IsZeroPointSet())
+        return;
+    wxMenu menu;
+    FillPointMenu(menu);
+    PopupMenu(&menu);
+}
+
+void QelNormTab::OnMenuChangePoint(wxCommandEvent&)
+{
+    const wxArrayInt rows = m_grid->GetSelectedRows();
+    if (rows.empty())
+        return;
+    const int i = rows[0];
+    wxASSERT(i >= 0);
+    const Calculation& c = *m_calculation;
+    if (i < 0 || i > static_cast<int>(c.m_Readings.size()))
+        return;
+
+    ChangeReading dialog(this, m_configuration.IsForceInMilliNewton());
+    const double force = i == 0 ? c.m_F0 : c.m_Readings[i - 1].force;
+    dialog.micrometer = i == 0 ? c.m_X0 : c.m_Readings[i - 1].micrometer;
+    dialog.force = ShownForce(force);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+
+    SetModified(true);
+    m_calculation->ChangeReading(i, dialog.micrometer, StoredForce(dialog.force));
+    RefreshGrid();
+}
+
+void QelNormTab::OnMenuDeletePoint(wxCommandEvent&)
+{
+    const wxArrayInt rows = m_grid->GetSelectedRows();
+    if (rows.empty())
+        return;
+    const int row = rows[0];
+    if (row > static_cast<int>(m_calculation->m_Readings.size()))
+        return; // past the last reading: nothing to delete
+    if (row == 0)
+    {
+        wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    if (wxMessageBox("Delete reading ?", wxString::Format("Chamber %d", m_chamber), wxYES_NO, this) != wxYES)
+        return;
+    m_calculation->DeleteReading(row - 1);
+    RefreshGrid();
+    m_grid->ClearSelection();
+    SetModified(true);
+}

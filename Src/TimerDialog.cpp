@@ -1,0 +1,149 @@
+#include "TimerDialog.h"
+
+#include "instrument/Async.h"
+#include "instrument/Device.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+constexpr int kTimerDialogId = 1000;
+constexpr int kTickMs = 1000;
+constexpr int kMinDelaySeconds = 1;
+constexpr int kMaxDelaySeconds = 600; // keeps every seconds-left code below the terminal codes
+constexpr int kShownCode = -1;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+wxString SecondsLabel(int seconds)
+{
+    return wxString::Format("%3d", seconds);
+}
+} // namespace
+
+TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, int chamber)
+    : TimerFBDialog(parent, kTimerDialogId, wxEmptyString, wxDefaultPosition, wxSize(343, 198), 0),
+      m_chamber(chamber),
+      m_alive(std::make_shared<const bool>(true))
+{
+    wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));
+    // A delay outside the settings' range would never end (0 or less) or send seconds-left codes
+    // that read as terminal ones: bring it back into the range.
+    wxASSERT(delaySeconds >= kMinDelaySeconds && delaySeconds <= kMaxDelaySeconds);
+    const int delay = std::clamp(delaySeconds, kMinDelaySeconds, kMaxDelaySeconds);
+
+    // Runs on the polling thread: copy the record and hand it to the GUI thread, where the dialog
+    // may have gone meanwhile.
+    std::weak_ptr<const bool> alive = m_alive;
+    m_subscriber = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
+        [this, alive](const DeviceUpdate& update) {
+            dc::async::RunOnMainThread([this, alive, copy = update] {
+                if (alive.lock())
+                    OnDeviceUpdate(copy);
+            });
+        });
+    Device::Instance()->GetPublisher().Subscribe(m_subscriber);
+
+    m_startTime = NowMs();
+    m_endTime = m_startTime + delay * kTickMs;
+    m_averagingStart = averagingMs > 0 ? m_endTime - averagingMs : 0;
+
+    m_gauge->SetRange(delay);
+    m_gauge->SetValue(delay);
+    m_countdownLabel->SetLabel(SecondsLabel(delay));
+
+    m_timer.Start(kTickMs, wxTIMER_CONTINUOUS);
+    Fit();
+}
+
+TimerDialog::~TimerDialog()
+{
+    m_timer.Stop();
+    m_alive.reset();      // updates already handed over find the dialog gone
+    m_subscriber.reset(); // the publisher holds it weakly: no new ones come
+}
+
+bool TimerDialog::HasSamples() const
+{
+    return !m_samples.empty();
+}
+
+float TimerDialog::GetAverage() const
+{
+    if (m_samples.empty())
+        return 0.0f;
+    double sum = 0.0;
+    for (double sample : m_samples)
+        sum += sample;
+    return static_cast<float>(sum / static_cast<double>(m_samples.size()));
+}
+
+void TimerDialog::OnDeviceUpdate(const DeviceUpdate& update)
+{
+    if (update.type != DeviceUpdateType::Forces || m_averagingStart == 0 || NowMs() <= m_averagingStart)
+        return;
+    if (m_chamber < 1 || m_chamber > static_cast<int>(DeviceStatus::MaxChannels))
+        return; // no channel belongs to it
+    const float(&channel)[DeviceStatus::MaxSamples] = update.status.forceMilliNewton[m_chamber - 1];
+    for (std::size_t sample = 0; sample < DeviceStatus::MaxSamples; ++sample)
+        m_samples.push_back(static_cast<double>(channel[sample]));
+}
+
+void TimerDialog::OnClose(wxCloseEvent& event)
+{
+    // The default processing only hides a modeless dialog; its owner destroys it.
+    event.Skip();
+}
+
+void TimerDialog::OnInitDialog(wxInitDialogEvent& event)
+{
+    if (!m_finished)
+        m_signal(kShownCode, m_chamber);
+    event.Skip();
+}
+
+void TimerDialog::OnReadForce(wxCommandEvent& WXUNUSED(event))
+{
+    Finish(kReadForceNow);
+}
+
+void TimerDialog::OnCancel(wxCommandEvent& WXUNUSED(event))
+{
+    Finish(wxID_CANCEL);
+}
+
+void TimerDialog::OnTimer(wxTimerEvent& event)
+{
+    if (m_finished)
+        return;
+    const int secondsLeft = m_gauge->GetValue();
+    if (secondsLeft <= 1)
+    {
+        Finish(wxID_OK);
+        return;
+    }
+    m_signal(secondsLeft - 1, m_chamber);
+    m_gauge->SetValue(secondsLeft - 1);
+    m_countdownLabel->SetLabel(SecondsLabel(secondsLeft - 1));
+    event.Skip();
+}
+
+void TimerDialog::Finish(int code)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Stopped before the slot runs: a tick between a terminal code and the owner's deferred
+    // destruction would otherwise send more codes, even a 5100 after a cancel.
+    m_timer.Stop();
+    m_signal(code, m_chamber);
+    Close(false);
+}
