@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <charconv>
 #include <string>
@@ -54,13 +55,18 @@ wxString FormatNumber(double value)
 
 double ParseLeadingNumber(const wxString& text)
 {
+    double value = 0.0;
+    ParseLeadingNumber(text, value);
+    return value;
+}
+
+bool ParseLeadingNumber(const wxString& text, double& value)
+{
     const std::string narrow = text.ToStdString(wxConvUTF8);
     size_t pos = 0;
     while (pos < narrow.size() && IsSpace(narrow[pos]))
         ++pos;
-    double value = 0.0;
-    ParseAt(narrow, pos, value);
-    return value;
+    return ParseAt(narrow, pos, value) != pos;
 }
 
 bool ParseNumber(const wxString& text, double& value)
@@ -79,4 +85,25 @@ bool ParseNumber(const wxString& text, double& value)
         return false;
     value = parsed;
     return true;
+}
+
+wxString FormatFixed(double value, int decimals)
+{
+    // to_chars never looks at the locale (wxString::FromCDouble does, through the C library).
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return wxString::Format("%g", value); // wider than any value a file holds
+    return wxString(buffer, result.ptr - buffer);
+}
+
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
 }

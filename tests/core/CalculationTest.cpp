@@ -393,3 +393,57 @@ TEST(Calculation, CurveIsNotSampledWithoutFittedEntries)
     Make(With({})).ForEachCurvePoint(count);              // no entries at all
     EXPECT_EQ(calls, 0);
 }
+
+// A reading whose pressure equals the target exactly has not passed it: the calculation goes on to
+// the next reading and fits the equal one, while the curve for the graph leaves it out (it samples
+// only entries strictly below the target). Swapping either strict comparison for its non-strict
+// form moves IC100 or the drawn curve.
+TEST(Calculation, ReadingExactlyAtTargetPressure)
+{
+    // The pressure of the fourth reading, to the last bit, becomes the target.
+    Calculation probe = Make(With(Rising));
+    const double atTarget = probe.m_ERTP[3];
+    Chamber chamber = With(Rising);
+    chamber.targetPressure = atTarget;
+    const Calculation calc = Make(chamber);
+    ASSERT_EQ(calc.m_ERTP[3], calc.m_TargetPressure);
+
+    // The fifth reading is the first above: five calculated points, four fitted.
+    EXPECT_EQ(calc.m_Status, NormalizationStatus::Success);
+    EXPECT_EQ(calc.m_IC.size(), 5u);
+    EXPECT_NEAR(calc.m_IC100, IndependentIC100(calc, 4), 0.1);
+    EXPECT_GT(std::fabs(IndependentIC100(calc, 4) - IndependentIC100(calc, 3)), 1.0); // the cases differ
+
+    // The curve is the fit through the three entries strictly below the target.
+    std::vector<std::pair<double, double>> points;
+    calc.ForEachCurvePoint([&](double ic, double t) { points.emplace_back(ic, t); });
+    ASSERT_FALSE(points.empty());
+    const Curve below = FitIndependently(calc, 3);
+    for (const auto& [ic, t] : points)
+        EXPECT_NEAR(t / (below.A * std::exp(below.b * ic)), 1.0, 1e-9) << "at " << ic;
+
+    // The same reading as the last one held: not above the target, so the result is extrapolated.
+    Chamber upToEqual = chamber;
+    upToEqual.readings.resize(4);
+    const Calculation extrapolated = Make(upToEqual);
+    EXPECT_EQ(extrapolated.m_Status, NormalizationStatus::Extrapolated);
+    EXPECT_EQ(extrapolated.m_IC.size(), 4u);
+}
+
+// A compliant preparation whose pressure levels off just under the target (13.286, 13.281 kPa) before
+// the third reading passes it: the curve meets the isobar almost tangentially and the damped solve
+// needs about 1,500 iterations. A lower iteration limit (1,000, say) would report this sound run as
+// "Insufficient data".
+TEST(Calculation, SlowlyConvergingRunStillSucceeds)
+{
+    Chamber chamber;
+    chamber.readings = {{1872, 16.99}, {1922, 17.83}, {1972, 18.72}, {2022, 19.66}};
+    const Calculation calc = Make(chamber);
+    ASSERT_EQ(calc.m_Status, NormalizationStatus::Success);
+    ASSERT_EQ(calc.m_IC.size(), 3u);
+    EXPECT_LT(calc.m_ERTP[1], 13.3);
+    EXPECT_GT(calc.m_ERTP[1], 13.27);
+    // Near a tangent the stopping rule leaves up to about 2 µm between iterate and true crossing.
+    EXPECT_NEAR(calc.m_IC100, IndependentIC100(calc, 2), 2.0);
+    EXPECT_NEAR(calc.m_IC100, 2126.46, 0.05);
+}

@@ -1,0 +1,133 @@
+#include "ChamberXml.h"
+
+#include "Calculation.h"
+#include "Configuration.h"
+#include "NumberFormat.h"
+
+#include <wx/xml/xml.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int Decimals = 2;
+
+// <name>value</name> as the last child of parent; an empty value still gets its (empty) text node.
+void AddValue(wxXmlNode* parent, const wxString& name, const wxString& value)
+{
+    wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString, value));
+    parent->AddChild(element);
+}
+
+// The content of the element's first child node; empty when it has none.
+wxString TextOf(const wxXmlNode* element)
+{
+    const wxXmlNode* child = element->GetChildren();
+    return child != nullptr ? child->GetContent() : wxString();
+}
+
+// The number at the start of the element's text into value. Text without a number, and the
+// non-finite values ("nan", "inf") that no saved file holds, leave value as it was: they would
+// poison the whole normalization.
+void ReadNumber(const wxXmlNode* element, double& value)
+{
+    double parsed = 0.0;
+    if (ParseLeadingNumber(TextOf(element), parsed) && std::isfinite(parsed))
+        value = parsed;
+}
+} // namespace
+
+int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& configuration,
+                     const Calculation& calculation)
+{
+    wxCHECK_MSG(rootnode != nullptr, 0, "the chamber element to fill");
+    rootnode->AddAttribute("Chamber", wxString::Format("%d", chamber));
+
+    wxXmlNode* settings = new wxXmlNode(wxXML_ELEMENT_NODE, "Settings");
+    AddValue(settings, "Description", configuration.description);
+    AddValue(settings, "User", configuration.user);
+    AddValue(settings, "DelayTime", wxString::Format("%d", configuration.delayTime));
+    AddValue(settings, "EyePiece", FormatFixed(configuration.eyePiece, Decimals));
+    AddValue(settings, "IC", FormatFixed(configuration.ic, Decimals));
+    AddValue(settings, "WireOrPinDiameter", FormatFixed(configuration.wireOrPinDiameter, Decimals));
+    AddValue(settings, "TargetPressure", FormatFixed(configuration.targetPressure, Decimals));
+    rootnode->AddChild(settings);
+
+    wxXmlNode* readings = new wxXmlNode(wxXML_ELEMENT_NODE, "Readings");
+    const size_t n = std::min(calculation.m_IC.size(), calculation.m_Readings.size());
+    for (size_t i = 0; i <= n; ++i)
+    {
+        const CompleteReading point = calculation.GetCompleteReading(static_cast<int>(i));
+        wxXmlNode* reading = new wxXmlNode(wxXML_ELEMENT_NODE, "Reading");
+        AddValue(reading, "Micrometer", wxString::Format("%d", TruncateToInt(point.micrometer)));
+        AddValue(reading, "Force", FormatFixed(point.force, Decimals));
+        AddValue(reading, "ERTP", FormatFixed(point.P, Decimals));
+        AddValue(reading, "IC", FormatFixed(point.IC, Decimals));
+        AddValue(reading, "RestingWallTension", FormatFixed(point.T, Decimals));
+        readings->AddChild(reading);
+    }
+    rootnode->AddChild(readings);
+    return 0;
+}
+
+void ChamberXml::Load(const wxXmlNode* element, Configuration& configuration, Calculation& calculation)
+{
+    calculation.Reset();
+    if (element == nullptr)
+        return;
+    for (const wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        if (child->GetName() == "Settings")
+        {
+            configuration.description.clear();
+            configuration.user.clear();
+            for (const wxXmlNode* value = child->GetChildren(); value != nullptr; value = value->GetNext())
+            {
+                if (value->GetType() != wxXML_ELEMENT_NODE)
+                    continue;
+                const wxString& name = value->GetName();
+                if (name == "EyePiece")
+                    ReadNumber(value, configuration.eyePiece);
+                else if (name == "IC")
+                    ReadNumber(value, configuration.ic);
+                else if (name == "WireOrPinDiameter")
+                    ReadNumber(value, configuration.wireOrPinDiameter);
+                else if (name == "TargetPressure")
+                    ReadNumber(value, configuration.targetPressure);
+                else if (name == "Description")
+                    configuration.description = TextOf(value);
+                else if (name == "User")
+                    configuration.user = TextOf(value);
+            }
+        }
+        else if (child->GetName() == "Readings")
+        {
+            for (const wxXmlNode* reading = child->GetChildren(); reading != nullptr; reading = reading->GetNext())
+            {
+                if (reading->GetType() != wxXML_ELEMENT_NODE || reading->GetName() != "Reading")
+                    continue;
+                double micrometer = 0.0;
+                double force = 0.0;
+                for (const wxXmlNode* value = reading->GetChildren(); value != nullptr; value = value->GetNext())
+                {
+                    if (value->GetType() != wxXML_ELEMENT_NODE)
+                        continue;
+                    if (value->GetName() == "Micrometer")
+                        ReadNumber(value, micrometer);
+                    else if (value->GetName() == "Force")
+                        ReadNumber(value, force);
+                }
+                // An unset zero point is written with the marker as its micrometer: it drops out here.
+                if (reading->GetChildren() != nullptr && micrometer <= Calculation::Unset)
+                    continue;
+                if (calculation.HasZeroPoint())
+                    calculation.AddReading(micrometer, force);
+                else
+                    calculation.SetInitialX0(micrometer, force);
+            }
+        }
+    }
+}

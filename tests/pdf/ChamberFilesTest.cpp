@@ -1,0 +1,382 @@
+// A chamber's "Chamber" element of the data file and its CSV table, written to disk and read back:
+// the element by the toolkit's parser and by xmllint, the table as bytes.
+#include "ChamberCsv.h"
+#include "ChamberSetup.h"
+#include "ChamberXml.h"
+#include "PdfReader.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <clocale>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Switches the process's number formatting to German (decimal comma) for a scope, as a user's
+// system locale would.
+class GermanNumbers
+{
+public:
+    GermanNumbers() : m_old(std::setlocale(LC_ALL, nullptr)) { m_active = std::setlocale(LC_ALL, "de_DE.UTF-8"); }
+    ~GermanNumbers() { std::setlocale(LC_ALL, m_old.c_str()); }
+    bool Active() const { return m_active != nullptr; }
+
+private:
+    std::string m_old;
+    const char* m_active = nullptr;
+};
+
+class ChamberXmlTest : public testing::Test
+{
+protected:
+    // Saves the chamber into a data file the way the main window does and returns its path.
+    std::string SaveFile(const ChamberSetup& chamber, int number = 1)
+    {
+        wxXmlDocument doc;
+        wxXmlNode* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Normalization");
+        root->AddAttribute("DateTime", "2024-03-05 14:07:09");
+        doc.SetRoot(root);
+        wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, "Chamber");
+        root->AddChild(element);
+        EXPECT_EQ(ChamberXml::Save(element, number, chamber.configuration, chamber.calculation), 0);
+        const std::string path = m_home.Path() + "/data.xml";
+        EXPECT_TRUE(doc.Save(path, 2));
+        return path;
+    }
+
+    // Loads the first "Chamber" element of a file into chamber, then applies and recalculates.
+    void LoadFile(const std::string& path, ChamberSetup& chamber)
+    {
+        wxXmlDocument doc;
+        ASSERT_TRUE(doc.Load(path));
+        ChamberXml::Load(doc.GetRoot()->GetChildren(), chamber.configuration, chamber.calculation);
+        chamber.Apply();
+    }
+
+    // Loads an element given as text.
+    void LoadText(const wxString& xml, ChamberSetup& chamber)
+    {
+        wxStringInputStream in(xml);
+        wxXmlDocument doc;
+        ASSERT_TRUE(doc.Load(in));
+        ChamberXml::Load(doc.GetRoot(), chamber.configuration, chamber.calculation);
+        chamber.Apply();
+    }
+
+    static std::string XPath(const std::string& path, const std::string& expression)
+    {
+        std::string out = PdfReader::Run("xmllint --xpath '" + expression + "' '" + path + "' 2>&1");
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    TempHome m_home;
+};
+
+// What goes into the element and what comes back: settings and forces to two decimals, the delay
+// time written but not taken back, derived values recomputed from what was loaded.
+TEST_F(ChamberXmlTest, SavedChamberReadsBack)
+{
+    ChamberSetup chamber;
+    chamber.configuration.eyePiece = 1.456;
+    chamber.configuration.wireOrPinDiameter = 40.123;
+    chamber.configuration.description = wxString::FromUTF8("Mesenteric <2nd> & \"3rd\" branch");
+    chamber.configuration.user = wxString::FromUTF8("Jürgen Weiß");
+    chamber.Apply();
+    chamber.With(1000.7, 0.5, {{1100.2, 1.189}, {1200, 1.6944}, {1300, 2.765}, {1400, 4.586}, {1500, 12.3456}});
+    const std::string path = SaveFile(chamber, 3);
+
+    // A second parser agrees on the structure and the texts.
+    int status = -1;
+    PdfReader::Run("xmllint --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/@Chamber)"), "3");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/Description)"),
+              "Mesenteric <2nd> & \"3rd\" branch");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/User)"), "J\xC3\xBCrgen Wei\xC3\x9F");
+    struct Value
+    {
+        const char* xpath;
+        const char* text;
+    };
+    const Value values[] = {
+        {"name(/Normalization/Chamber/*[1])", "Settings"},
+        {"name(/Normalization/Chamber/*[2])", "Readings"},
+        {"count(/Normalization/Chamber/*)", "2"},
+        {"string(/Normalization/Chamber/Settings/DelayTime)", "45"},
+        {"string(/Normalization/Chamber/Settings/EyePiece)", "1.46"},
+        {"string(/Normalization/Chamber/Settings/IC)", "0.90"},
+        {"string(/Normalization/Chamber/Settings/WireOrPinDiameter)", "40.12"},
+        {"string(/Normalization/Chamber/Settings/TargetPressure)", "13.30"},
+        {"count(/Normalization/Chamber/Readings/Reading)", "6"},
+        {"string(/Normalization/Chamber/Readings/Reading[1]/Micrometer)", "1000"},
+        {"string(/Normalization/Chamber/Readings/Reading[1]/Force)", "0.50"},
+        {"string(/Normalization/Chamber/Readings/Reading[2]/Micrometer)", "1100"},
+        {"string(/Normalization/Chamber/Readings/Reading[6]/Force)", "12.35"},
+    };
+    for (const Value& v : values)
+        EXPECT_EQ(XPath(path, v.xpath), v.text) << v.xpath;
+    // Children in their order, each value element holding one text node.
+    const char* settingsOrder[] = {"Description", "User", "DelayTime", "EyePiece", "IC", "WireOrPinDiameter",
+                                   "TargetPressure"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(XPath(path, "name(/Normalization/Chamber/Settings/*[" + std::to_string(i + 1) + "])"),
+                  settingsOrder[i]);
+    const char* readingOrder[] = {"Micrometer", "Force", "ERTP", "IC", "RestingWallTension"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(XPath(path, "name(/Normalization/Chamber/Readings/Reading[3]/*[" + std::to_string(i + 1) + "])"),
+                  readingOrder[i]);
+    const CompleteReading third = chamber.calculation.GetCompleteReading(2);
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[3]/ERTP)"),
+              wxString::Format("%.2f", third.P).ToStdString());
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[3]/IC)"),
+              wxString::Format("%.2f", third.IC).ToStdString());
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[3]/RestingWallTension)"),
+              wxString::Format("%.2f", third.T).ToStdString());
+
+    // Into another chamber whose settings differ.
+    ChamberSetup loaded(2);
+    loaded.configuration.delayTime = 7;
+    loaded.configuration.targetPressure = 10;
+    LoadFile(path, loaded);
+    const Configuration& c = loaded.configuration;
+    EXPECT_EQ(c.description, chamber.configuration.description);
+    EXPECT_EQ(c.user, chamber.configuration.user);
+    EXPECT_EQ(c.delayTime, 7);
+    EXPECT_DOUBLE_EQ(c.eyePiece, 1.46);
+    EXPECT_DOUBLE_EQ(c.wireOrPinDiameter, 40.12);
+    EXPECT_DOUBLE_EQ(c.targetPressure, 13.3);
+    EXPECT_DOUBLE_EQ(c.ic, 0.9);
+
+    const Calculation& calc = loaded.calculation;
+    ASSERT_EQ(calc.m_Readings.size(), 5u);
+    EXPECT_DOUBLE_EQ(calc.m_X0, 1000);
+    EXPECT_DOUBLE_EQ(calc.m_F0, 0.5);
+    EXPECT_DOUBLE_EQ(calc.m_Readings[0].micrometer, 1100);
+    EXPECT_DOUBLE_EQ(calc.m_Readings[1].force, 1.69);
+    EXPECT_DOUBLE_EQ(calc.m_Readings[4].force, 12.35);
+    // IC0 from the loaded wire diameter, every point's values from the loaded settings.
+    EXPECT_DOUBLE_EQ(calc.m_IC0, (calc.m_PI + 2) * 40.12);
+    EXPECT_DOUBLE_EQ(calc.m_IC[0], 200 + (calc.m_PI + 2) * 40.12);
+    EXPECT_DOUBLE_EQ(calc.m_RWT[1], (1.69 - 0.5) / (2 * 1.46));
+    EXPECT_EQ(calc.m_IC.size(), 5u);
+}
+
+// Without a zero point the element holds the marker point alone, which loading drops again.
+TEST_F(ChamberXmlTest, UnsetZeroPointIsWrittenAsMarkerAndDropped)
+{
+    ChamberSetup chamber;
+    const std::string path = SaveFile(chamber);
+    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber/Readings/Reading)"), "1");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading/Micrometer)"), "-10000");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading/Force)"), "-10000.00");
+
+    ChamberSetup loaded;
+    loaded.With(900, 0.3, {{1000, 1.0}});
+    LoadFile(path, loaded);
+    EXPECT_FALSE(loaded.calculation.HasZeroPoint());
+    EXPECT_TRUE(loaded.calculation.m_Readings.empty());
+}
+
+// Readings held after the first one above the target are not part of the normalization: they are
+// neither written nor, therefore, loaded.
+TEST_F(ChamberXmlTest, ReadingsPastTheTargetAreNotWritten)
+{
+    ChamberSetup chamber;
+    chamber.With(1000, 0.5, ChamberSetup::Rising);
+    ASSERT_EQ(chamber.calculation.m_IC.size(), 6u);
+    const std::string path = SaveFile(chamber);
+    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber/Readings/Reading)"), "7");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[7]/Micrometer)"), "1600");
+
+    ChamberSetup loaded;
+    LoadFile(path, loaded);
+    EXPECT_EQ(loaded.calculation.m_Readings.size(), 6u);
+    EXPECT_EQ(loaded.calculation.m_Status, NormalizationStatus::Success);
+    EXPECT_NEAR(loaded.calculation.m_X1, chamber.calculation.m_X1, 0.5); // forces come back to two decimals
+}
+
+// Hand-edited and damaged elements: what is missing keeps its value, what is there is taken as far
+// as it reads, and a bad number never becomes a value.
+TEST_F(ChamberXmlTest, IncompleteElementsLoadWhatTheyHold)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        double eyePiece;        // expected after loading (start: 2.0)
+        const char* description; // (start: "before")
+        bool zeroPoint;
+        size_t readings;
+        double firstMicrometer; // of the zero point, when there is one
+    };
+    const Case cases[] = {
+        {"no children at all", "<Chamber/>", 2.0, "before", false, 0, 0},
+        {"no Settings element", "<Chamber><Readings><Reading><Micrometer>900</Micrometer></Reading></Readings></Chamber>",
+         2.0, "before", true, 0, 900},
+        {"Settings without Description and User", "<Chamber><Settings><EyePiece>1.5</EyePiece></Settings></Chamber>",
+         1.5, "", false, 0, 0},
+        {"empty value elements", "<Chamber><Settings><Description/><EyePiece/></Settings></Chamber>", 2.0, "", false,
+         0, 0},
+        {"text after the number", "<Chamber><Settings><EyePiece>1.25 mm</EyePiece></Settings></Chamber>", 1.25, "",
+         false, 0, 0},
+        {"no number", "<Chamber><Settings><EyePiece>abc</EyePiece></Settings></Chamber>", 2.0, "", false, 0, 0},
+        {"not a finite number", "<Chamber><Settings><EyePiece>nan</EyePiece></Settings></Chamber>", 2.0, "", false, 0,
+         0},
+        {"Reading without children", "<Chamber><Readings><Reading/><Reading/></Readings></Chamber>", 2.0, "before",
+         true, 1, 0},
+        {"names compared with case", "<Chamber><settings><EyePiece>3</EyePiece></settings></Chamber>", 2.0, "before",
+         false, 0, 0},
+        {"later duplicates win",
+         "<Chamber><Settings><EyePiece>1</EyePiece></Settings><Settings><EyePiece>3</EyePiece>"
+         "<Description>second</Description></Settings><Readings><Reading><Micrometer>5</Micrometer>"
+         "<Micrometer>800</Micrometer></Reading></Readings><Readings><Reading><Micrometer>850</Micrometer>"
+         "</Reading></Readings></Chamber>",
+         3.0, "second", true, 1, 800},
+        {"micrometer not a number", "<Chamber><Readings><Reading><Micrometer>inf</Micrometer><Force>1</Force>"
+                                    "</Reading></Readings></Chamber>",
+         2.0, "before", true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChamberSetup chamber;
+        chamber.configuration.description = "before";
+        chamber.With(100, 0.1, {{200, 1.0}});
+        LoadText(c.xml, chamber);
+        EXPECT_DOUBLE_EQ(chamber.configuration.eyePiece, c.eyePiece);
+        EXPECT_EQ(chamber.configuration.description, c.description);
+        EXPECT_EQ(chamber.calculation.HasZeroPoint(), c.zeroPoint);
+        EXPECT_EQ(chamber.calculation.m_Readings.size(), c.readings);
+        if (c.zeroPoint)
+        {
+            EXPECT_DOUBLE_EQ(chamber.calculation.m_X0, c.firstMicrometer);
+        }
+    }
+}
+
+// The loader has no limit of its own: a file with twenty readings brings all twenty back.
+TEST_F(ChamberXmlTest, MoreThanFifteenReadingsLoad)
+{
+    wxString xml = "<Chamber><Readings>";
+    for (int i = 0; i <= 20; ++i)
+        xml += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%d.25</Force></Reading>", 1000 + 10 * i, i);
+    xml += "</Readings></Chamber>";
+    ChamberSetup chamber;
+    chamber.configuration.targetPressure = 1e9; // no reading passes: all are calculated
+    LoadText(xml, chamber);
+    ASSERT_EQ(chamber.calculation.m_Readings.size(), 20u);
+    EXPECT_EQ(chamber.calculation.m_IC.size(), 20u);
+    EXPECT_DOUBLE_EQ(chamber.calculation.m_Readings[19].micrometer, 1200);
+    EXPECT_DOUBLE_EQ(chamber.calculation.m_Readings[19].force, 20.25);
+}
+
+// A file saved on a machine whose locale writes decimal commas must still hold decimal points, and
+// such a machine must read a file from any other.
+TEST_F(ChamberXmlTest, NumbersIgnoreTheSystemLocale)
+{
+    ChamberSetup chamber;
+    chamber.With(1000, 1.5, {{1100, 2.25}});
+    GermanNumbers german;
+    ASSERT_TRUE(german.Active());
+    ASSERT_EQ(wxString::Format("%.2f", 1.5), "1,50"); // the locale is really in force
+    const std::string path = SaveFile(chamber);
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[1]/Force)"), "1.50");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/EyePiece)"), "2.00");
+
+    ChamberSetup loaded;
+    LoadFile(path, loaded);
+    EXPECT_DOUBLE_EQ(loaded.calculation.m_Readings[0].force, 2.25);
+}
+
+class ChamberCsvTest : public testing::Test
+{
+protected:
+    std::string Export(const ChamberSetup& chamber, int expected = 0)
+    {
+        const std::string path = m_home.Path() + "/chamber.csv";
+        EXPECT_EQ(ChamberCsv::Export(path, chamber.configuration, chamber.calculation), expected);
+        return ReadBytes(path);
+    }
+
+    TempHome m_home;
+};
+
+// The table a spreadsheet reads: header, one line per point, CR LF after every line, the force in
+// the unit the chamber shows, and micrometers cut to whole numbers.
+TEST_F(ChamberCsvTest, TableLinesByteForByte)
+{
+    ChamberSetup chamber;
+    chamber.configuration.eyePiece = 1.4;
+    chamber.Apply();
+    chamber.With(1000, 1.5, {{1234.9, 2.0}});
+    EXPECT_EQ(Export(chamber), "Micrometer;IC;Force(mn);Resting Wall Tension;ERTP\r\n"
+                               "1000;205.66;1.50;0.00;0.00\r\n" +
+                                   wxString::Format("1234;%.2f;2.00;%.2f;%.2f\r\n", chamber.calculation.m_IC[0],
+                                                    chamber.calculation.m_RWT[0], chamber.calculation.m_ERTP[0])
+                                       .ToStdString());
+
+    chamber.configuration.forceInMilliNewton = false;
+    const std::string grams = Export(chamber);
+    EXPECT_EQ(grams.substr(0, grams.find("\r\n")), "Micrometer;IC;Force(g);Resting Wall Tension;ERTP");
+    EXPECT_NE(grams.find("\r\n1000;205.66;0.15;0.00;0.00\r\n"), std::string::npos);
+    EXPECT_NE(grams.find("\r\n1234;"), std::string::npos);
+}
+
+// The file ends with the reading that passed the target; later readings are not normalization data.
+TEST_F(ChamberCsvTest, EndsAtTheFirstReadingAboveTheTarget)
+{
+    ChamberSetup chamber;
+    chamber.With(1000, 0.5, ChamberSetup::Rising);
+    const std::string csv = Export(chamber);
+    size_t lines = 0;
+    for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 8u); // header, zero point, six readings
+    EXPECT_EQ(csv.find('\n'), csv.find("\r\n") + 1); // no bare line feeds
+    EXPECT_NE(csv.rfind("\r\n1600;"), std::string::npos);
+    EXPECT_EQ(csv.find("1700;"), std::string::npos);
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+// Nothing to export still writes a file, empty; a file that cannot be written reports 1; a comma
+// locale does not reach the numbers.
+TEST_F(ChamberCsvTest, EmptyFailingAndLocale)
+{
+    ChamberSetup noZeroPoint;
+    EXPECT_EQ(Export(noZeroPoint), "");
+    ChamberSetup noReadings;
+    noReadings.With(1000, 0.5, {});
+    EXPECT_EQ(Export(noReadings), "");
+
+    {
+        wxLogNull quiet;
+        EXPECT_EQ(ChamberCsv::Export(m_home.Path() + "/missing folder/chamber.csv", noReadings.configuration,
+                                     noReadings.calculation),
+                  1);
+    }
+
+    ChamberSetup chamber;
+    chamber.configuration.eyePiece = 1.4;
+    chamber.Apply();
+    chamber.With(1000, 1.5, {{1100, 2.0}});
+    GermanNumbers german;
+    ASSERT_TRUE(german.Active());
+    EXPECT_NE(Export(chamber).find("\r\n1000;205.66;1.50;0.00;0.00\r\n"), std::string::npos);
+}
+} // namespace
