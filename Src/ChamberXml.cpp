@@ -41,7 +41,11 @@ void ReadNumber(const wxXmlNode* element, double& value)
 int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& configuration,
                      const Calculation& calculation)
 {
-    wxCHECK_MSG(rootnode != nullptr, 0, "the chamber element to fill");
+    if (rootnode == nullptr)
+    {
+        wxFAIL_COND_MSG(rootnode != nullptr, "the chamber element to fill");
+        return 0;
+    }
     rootnode->AddAttribute("Chamber", wxString::Format("%d", chamber));
 
     wxXmlNode* settings = new wxXmlNode(wxXML_ELEMENT_NODE, "Settings");

@@ -1,0 +1,41 @@
+// The chamber page's files: its element of the data file, its CSV table and its PDF report.
+#include "ChamberCsv.h"
+#include "ChamberReport.h"
+#include "ChamberXml.h"
+#include "QelNormTab.h"
+#include "SystemSounds.h"
+#include "graph/Controller.h"
+
+#include <wx/datetime.h>
+
+int QelNormTab::SaveToXml(wxXmlNode* rootnode)
+{
+    return ChamberXml::Save(rootnode, m_chamber, m_configuration, *m_calculation);
+}
+
+int QelNormTab::LoadFromXml(wxXmlNode* node)
+{
+    ChamberXml::Load(node, m_configuration, *m_calculation);
+    TransferDataToWindow();
+    // The settings now come from the data file: keep the chamber's settings file as it is. Saving
+    // still runs the change callback, which applies the settings, recalculates and fills the grid.
+    m_configuration.dontLoadSave = true;
+    m_configuration.Save();
+    return 0;
+}
+
+int QelNormTab::ExportToCsv(const wxString& fullPath)
+{
+    return ChamberCsv::Export(fullPath, m_configuration, *m_calculation);
+}
+
+int QelNormTab::ExportToPdf(const wxString& fullPath)
+{
+    Controller* controller = m_controller;
+    const auto drawGraph = [controller](QelGraphicsContextDC* dc) {
+        if (controller != nullptr)
+            controller->DrawAll(dc);
+    };
+    return ChamberReport::ExportToPdf(fullPath, m_chamber, m_configuration, *m_calculation, drawGraph,
+                                      GetIconFileName(), wxDateTime::Now());
+}
