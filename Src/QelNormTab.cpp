@@ -334,7 +334,10 @@ void QelNormTab::OnUpdateAddPoint(wxUpdateUIEvent& event)
         const wxString label = wxString::Format(initial ? "Add Initial Point%s" : "Add Point%s", suffix);
         if (m_addPointButton->GetLabel() != label)
         {
+            // Fitted to the new label, also when it gets shorter.
             m_addPointButton->SetLabel(label);
+            m_addPointButton->SetMinSize(wxDefaultSize);
+            m_addPointButton->InvalidateBestSize();
             m_addPointButton->SetMinSize(m_addPointButton->GetBestSize());
             m_addPointButton->GetParent()->Layout();
         }

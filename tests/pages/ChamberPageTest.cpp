@@ -27,11 +27,16 @@ TEST_F(ChamberPage, ButtonLabelFollowsZeroPointAndConnection)
     m_page->SetInitialReading(1000, 5);
     UpdateUI();
     EXPECT_EQ(AddPointButton()->GetLabel(), "Add Point");
+    const int shortWidth = AddPointButton()->GetSize().x;
     m_online(false);
     UpdateUI();
     EXPECT_EQ(AddPointButton()->GetLabel(), "Add Point (offline)");
-    // The longer label must not be cut: the button grows with it.
-    EXPECT_GE(AddPointButton()->GetSize().x, AddPointButton()->GetBestSize().x);
+    // The button fits its label: it grows with a longer one and shrinks back with a shorter one.
+    EXPECT_GT(AddPointButton()->GetSize().x, shortWidth);
+    m_online(true);
+    UpdateUI();
+    EXPECT_EQ(AddPointButton()->GetSize().x, shortWidth);
+    m_online(false);
 
     m_page->ClearAllReadings();
     UpdateUI();
