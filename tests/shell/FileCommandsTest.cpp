@@ -3,6 +3,7 @@
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -12,7 +13,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <regex>
 #include <sys/resource.h>
 
 namespace
@@ -143,8 +143,11 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsFourChambers)
     EXPECT_EQ(XPath(path, "name(/*)"), "Normalization");
     EXPECT_EQ(XPath(path, "count(/Normalization/*)"), "4");
     EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
-    EXPECT_TRUE(std::regex_match(XPath(path, "string(/Normalization/@DateTime)"),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    wxDateTime stamp;
+    const wxString written = XPath(path, "string(/Normalization/@DateTime)");
+    wxString::const_iterator end;
+    EXPECT_TRUE(stamp.ParseFormat(written, "%Y-%m-%d %H:%M:%S", &end) && end == written.end()) << written;
+    EXPECT_EQ(written.length(), 19u) << written;
     const wxString text = ReadText(path);
     EXPECT_TRUE(text.Contains("\n  <Chamber")) << "children indented by 2";
     EXPECT_FALSE(text.Contains("\n   <Chamber"));

@@ -61,8 +61,9 @@ TEST(InstrumentSoak, RandomFaultsOverThousandsOfPolls)
     auto watch = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
         [recorder](const DeviceUpdate& update) { recorder->Add(update.type); });
     Device::Instance()->GetPublisher().Subscribe(watch);
+    // Not shown: the link and the window's event handling are under test, not the painting (which
+    // would swamp the ThreadSanitizer run).
     auto* frame = new QelNormFrame();
-    frame->Show();
     StartDeviceTask();
 
     const hidsim::DeviceId zelk = hidsim::Attach(hidsim::Family::Zelk);

@@ -330,7 +330,7 @@ TEST_F(FrameTest, AboutShowsTheVersionLine)
             *style = dialog->GetWindowStyleFlag();
             for (wxWindow* child : dialog->GetChildren())
             {
-                if (auto* text = wxDynamicCast(child, wxStaticText))
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
                     *line = text->GetLabel();
             }
             return 0;
@@ -355,7 +355,7 @@ TEST_F(FrameTest, AboutCloseButtonEndsTheDialogWithZero)
     wxButton* close = nullptr;
     for (wxWindow* child : dialog.GetChildren())
     {
-        if (auto* button = wxDynamicCast(child, wxButton))
+        if (auto* button = dynamic_cast<wxButton*>(child))
             close = button;
     }
     ASSERT_NE(close, nullptr);
