@@ -4,12 +4,15 @@
 //   VANTREL_PROBE_SHOT    a PNG of the main window once a reading is in
 //   VANTREL_PROBE_READING "1": wait for the instrument, take a timed reading on page 1, close
 //   VANTREL_PROBE_HOLD    seconds to keep the program open before closing (measurements)
+//   VANTREL_PROBE_OPEN    a data file to open through File > Open once the window is shown
 // Report lines: "shown <ms>", "rss-shown <kB>", "status <text>", "reading <cell>",
-// "workers <n>", "question <text>", "exit-workers <n>".
+// "workers <n>", "rss-loaded <kB>", "cpu-hold <ms of CPU over the hold>", "rss-end <kB>",
+// "question <text>", "exit-workers <n>".
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/modalhook.h>
@@ -26,6 +29,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
 
 namespace
 {
@@ -86,12 +91,33 @@ long ResidentKb()
     return -1;
 }
 
-// Answers the close question with Yes, and reports it.
+// CPU time of the whole process (all threads), in ms.
+long CpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+}
+
+// Answers every question with Yes (and reports it) and the file dialog with VANTREL_PROBE_OPEN.
 class YesHook : public wxModalDialogHook
 {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            const wxString path = Env("VANTREL_PROBE_OPEN");
+            files->SetPath(path);
+            // GTK takes the path asynchronously.
+            for (int i = 0; i < 1000 && files->GetPath() != path; ++i)
+            {
+                wxYield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return wxID_OK;
+        }
         if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
             Report("question " + message->GetMessage().ToStdString());
         return wxID_YES;
@@ -126,7 +152,14 @@ private:
             Report("title " + frame->GetTitle().ToStdString());
             Report("rss-shown " + std::to_string(ResidentKb()));
             m_shownAt = ElapsedMs();
+            if (!Env("VANTREL_PROBE_OPEN").empty())
+            {
+                wxCommandEvent open(wxEVT_MENU, 112);
+                frame->ProcessWindowEvent(open);
+                Report("rss-loaded " + std::to_string(ResidentKb()));
+            }
             m_step = Env("VANTREL_PROBE_READING") == "1" ? 1 : 10;
+            m_cpuAtHold = CpuMs();
             return;
         case 1:
             if (frame->GetStatusBar()->GetStatusText(0) != "Device is connected")
@@ -150,10 +183,12 @@ private:
             Shoot(frame);
             m_step = 10;
             m_shownAt = ElapsedMs();
+            m_cpuAtHold = CpuMs();
             return;
         case 10:
             if (ElapsedMs() - m_shownAt < 1000 * std::atol(Env("VANTREL_PROBE_HOLD").c_str()))
                 return;
+            Report("cpu-hold " + std::to_string(CpuMs() - m_cpuAtHold) + " " + std::to_string(ElapsedMs() - m_shownAt));
             Report("rss-end " + std::to_string(ResidentKb()));
             m_step = 11;
             m_timer.Stop();
@@ -198,6 +233,7 @@ private:
     wxTimer m_timer;
     int m_step = 0;
     long m_shownAt = 0;
+    long m_cpuAtHold = 0;
     wxGrid* m_grid = nullptr;
 };
 
