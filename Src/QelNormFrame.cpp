@@ -1,23 +1,42 @@
 #include "QelNormFrame.h"
 
+#include "AboutDialog.h"
+#include "Configuration.h"
+#include "QelNormTab.h"
+#include "ReplacingFile.h"
 #include "instrument/Device.h"
 
-wxDEFINE_EVENT(EVT_DEVICE_CONNECTED, wxCommandEvent);
-wxDEFINE_EVENT(EVT_DEVICE_DISCONNECTED, wxCommandEvent);
-wxDEFINE_EVENT(EVT_DEVICE_STATUS, wxCommandEvent);
+#include <wx/datetime.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/xml/xml.h>
+
+wxDEFINE_EVENT(EVT_DEVICE_CONNECTED, DeviceStatusEvent);
+wxDEFINE_EVENT(EVT_DEVICE_DISCONNECTED, DeviceStatusEvent);
+wxDEFINE_EVENT(EVT_DEVICE_STATUS, DeviceStatusEvent);
 
 namespace
 {
-// The status an instrument event carries.
-class DeviceStatusData : public wxClientData
-{
-public:
-    explicit DeviceStatusData(const DeviceStatus& status) : m_status(status) {}
-    const DeviceStatus& Status() const { return m_status; }
+const char* const kAppName = "Vantrel";
+const int kChamberCount = 4;
+const char* const kRootName = "Normalization";
+const char* const kChamberName = "Chamber";
+const int kXmlIndent = 2;
 
-private:
-    DeviceStatus m_status;
-};
+const char* const kUnsavedQuestion = "There are unsaved data. Are you sure you want to continue?";
+
+// An existing file at the chosen path that the new one cannot take the place of.
+void ShowCannotReplace()
+{
+    wxMessageBox("The export file could not be deleted. Please delete it manually or try a different filename",
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+}
 } // namespace
 
 void DeviceUpdateSub::Update(const DeviceUpdate& update)
@@ -37,13 +56,9 @@ void DeviceUpdateSub::Update(const DeviceUpdate& update)
     default:
         return;
     }
-    auto* event = new wxCommandEvent(type, 0);
-    event->SetClientObject(new DeviceStatusData(update.status));
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frame)
-        wxQueueEvent(m_frame, event);
-    else
-        delete event;
+        wxQueueEvent(m_frame, new DeviceStatusEvent(type, update.status));
 }
 
 void DeviceUpdateSub::Detach()
@@ -52,48 +67,462 @@ void DeviceUpdateSub::Detach()
     m_frame = nullptr;
 }
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(QelNormFrame, wxFrame)
-    EVT_COMMAND(wxID_ANY, EVT_DEVICE_CONNECTED, QelNormFrame::OnDeviceConnected)
-    EVT_COMMAND(wxID_ANY, EVT_DEVICE_DISCONNECTED, QelNormFrame::OnDeviceDisconnected)
-    EVT_COMMAND(wxID_ANY, EVT_DEVICE_STATUS, QelNormFrame::OnDeviceStatus)
+    EVT_SIZE(QelNormFrame::OnChangedSize)
+    EVT_CLOSE(QelNormFrame::OnClose)
+    EVT_UPDATE_UI(ID_EXPORT_PDF, QelNormFrame::OnUpdateExport)
+    EVT_UPDATE_UI(ID_EXPORT_CSV, QelNormFrame::OnUpdateExport)
+    EVT_UPDATE_UI(ID_FORCE_UNIT_DEVICE, QelNormFrame::OnUpdateForceUnitDevice)
+    EVT_UPDATE_UI(ID_FORCE_UNIT_MN, QelNormFrame::OnUpdateForceUnitMN)
+    EVT_UPDATE_UI(ID_FORCE_UNIT_G, QelNormFrame::OnUpdateForceUnitG)
+    EVT_UPDATE_UI(ID_NEW, QelNormFrame::OnUpdateNew)
+    EVT_DEVICE_STATUS_EVENT(EVT_DEVICE_CONNECTED, QelNormFrame::OnDeviceConnected)
+    EVT_DEVICE_STATUS_EVENT(EVT_DEVICE_DISCONNECTED, QelNormFrame::OnDeviceDisconnected)
+    EVT_DEVICE_STATUS_EVENT(EVT_DEVICE_STATUS, QelNormFrame::OnDeviceStatus)
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, QelNormFrame::OnNotebookPageChanged)
+    EVT_NOTEBOOK_PAGE_CHANGING(ID_NOTEBOOK, QelNormFrame::OnNotebookPageChanging)
+    EVT_MENU(ID_EXPORT_PDF, QelNormFrame::OnExportPDFClicked)
+    EVT_MENU(ID_EXPORT_CSV, QelNormFrame::OnExportToCSVClicked)
+    EVT_MENU(ID_ADD_MANUAL_READING, QelNormFrame::OnAddManualReading)
+    EVT_MENU(ID_SAVE, QelNormFrame::OnSave)
+    EVT_MENU(ID_NEW, QelNormFrame::OnClearAllReadings)
+    EVT_MENU(ID_OPEN, QelNormFrame::OnLoadFromFile)
+    EVT_MENU(ID_FORCE_UNIT_DEVICE, QelNormFrame::OnForceUnitDevice)
+    EVT_MENU(ID_FORCE_UNIT_MN, QelNormFrame::OnForceUnitMN)
+    EVT_MENU(ID_FORCE_UNIT_G, QelNormFrame::OnForceUnitG)
 wxEND_EVENT_TABLE()
+// clang-format on
 
-QelNormFrame::QelNormFrame() : wxFrame(nullptr, wxID_ANY, "Vantrel", wxDefaultPosition, wxSize(1000, 700))
+QelNormFrame::QelNormFrame()
 {
-    CreateStatusBar(1);
+    Create(nullptr, wxID_ANY, kAppName, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_NEW, "New", "");
+    fileMenu->Append(ID_OPEN, "Open", "Load settings and readings from file");
+    fileMenu->Append(ID_SAVE, "Save", "Save settings and readings to file");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_ADD_MANUAL_READING, "&Add manual reading\tCtrl-A", "Add manual reading");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_EXPORT_CSV, "Export to CSV", "Export to CSV");
+    fileMenu->Append(ID_EXPORT_PDF, "Export to PDF", "Create a pdf file with data and graph");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(wxID_EXIT, "", "");
+
+    auto* unitMenu = new wxMenu;
+    unitMenu->Append(ID_FORCE_UNIT_DEVICE, "Same as device (mN/g)", "");
+    unitMenu->Append(ID_FORCE_UNIT_MN, "mN", "");
+    unitMenu->Append(ID_FORCE_UNIT_G, "g", "");
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, "", "");
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, "&File");
+    menuBar->Append(unitMenu, "Force unit");
+    menuBar->Append(helpMenu, "&Help");
+    SetMenuBar(menuBar);
+
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
+
+    Bind(wxEVT_MENU, &QelNormFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &QelNormFrame::OnExit, this, wxID_EXIT);
+
     m_deviceUpdateSub = std::make_shared<DeviceUpdateSub>(this);
     Device::Instance()->GetPublisher().Subscribe(m_deviceUpdateSub);
+    m_forceInMilliNewton = true;
+
+    CreateControls();
 }
 
 QelNormFrame::~QelNormFrame()
 {
+    // No event may be queued to a frame on its way out; releasing the subscriber unsubscribes it.
     m_deviceUpdateSub->Detach();
     m_deviceUpdateSub.reset();
 }
 
-void QelNormFrame::UpdateTitle(const std::wstring& fileName)
+void QelNormFrame::CreateControls()
 {
-    SetTitle(fileName.empty() ? wxString("Vantrel") : wxString::Format("%s - %s", "Vantrel", wxString(fileName)));
+    m_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    m_notebook = new wxNotebook(m_panel, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0);
+    for (int chamber = 1; chamber <= kChamberCount; ++chamber)
+    {
+        auto* page = new QelNormTab(m_notebook, this, chamber, &m_deviceConnectedSignal, &m_tabSignal);
+        m_notebook->AddPage(page, wxString::Format("Channel %d", chamber), false);
+    }
+    m_notebook->Layout();
+    panelSizer->Add(m_notebook, 1, wxEXPAND | wxALL, 0);
+    m_panel->SetSizerAndFit(panelSizer);
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(m_panel, 1, wxEXPAND | wxALL, 0);
+    SetSizerAndFit(frameSizer);
+    Layout();
+    Fit();
 }
 
-void QelNormFrame::OnDeviceConnected(wxCommandEvent& event)
+QelNormTab* QelNormFrame::GetPage(size_t index) const
+{
+    if (!m_notebook || index >= m_notebook->GetPageCount())
+        return nullptr;
+    return static_cast<QelNormTab*>(m_notebook->GetPage(index));
+}
+
+QelNormTab* QelNormFrame::GetCurrentPage() const
+{
+    if (!m_notebook)
+        return nullptr;
+    const int selection = m_notebook->GetSelection();
+    return selection == wxNOT_FOUND ? nullptr : GetPage(static_cast<size_t>(selection));
+}
+
+bool QelNormFrame::AnyPageModified() const
+{
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        if (GetPage(i)->IsModified())
+            return true;
+    }
+    return false;
+}
+
+void QelNormFrame::UpdateTitle(const wxString& fileName)
+{
+    SetTitle(fileName.empty() ? wxString(kAppName) : wxString::Format("%s - %s", kAppName, fileName));
+}
+
+void QelNormFrame::OnChangedSize(wxSizeEvent&)
+{
+    if (!m_panel)
+        return;
+    m_panel->SetSize(GetClientSize());
+    const wxSize pageSize = m_notebook->GetClientSize();
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->SetSize(pageSize);
+}
+
+void QelNormFrame::OnClose(wxCloseEvent& event)
+{
+    if (AnyPageModified() &&
+        wxMessageBox("Vantrel will be closed without saving data. Make sure the data has been saved to a file "
+                     "before closing Vantrel. Do you want to close Vantrel?",
+                     kAppName, wxYES_NO, nullptr) != wxYES)
+    {
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void QelNormFrame::OnUpdateExport(wxUpdateUIEvent& event)
+{
+    const QelNormTab* page = GetCurrentPage();
+    event.Enable(page && page->HasResult());
+}
+
+void QelNormFrame::OnUpdateForceUnitDevice(wxUpdateUIEvent& event)
+{
+    event.Enable(g_appConfiguration && g_appConfiguration->unit != ForceUnitMode::SameAsDevice);
+}
+
+void QelNormFrame::OnUpdateForceUnitMN(wxUpdateUIEvent& event)
+{
+    event.Enable(g_appConfiguration && g_appConfiguration->unit != ForceUnitMode::MilliNewton);
+}
+
+void QelNormFrame::OnUpdateForceUnitG(wxUpdateUIEvent& event)
+{
+    event.Enable(g_appConfiguration && g_appConfiguration->unit != ForceUnitMode::Gram);
+}
+
+void QelNormFrame::OnUpdateNew(wxUpdateUIEvent& event)
+{
+    event.Enable(true);
+}
+
+void QelNormFrame::OnDeviceConnected(DeviceStatusEvent& event)
 {
     SetStatusText("Device is connected", 0);
     m_deviceConnectedSignal(true);
     event.Skip();
 }
 
-void QelNormFrame::OnDeviceDisconnected(wxCommandEvent& event)
+void QelNormFrame::OnDeviceDisconnected(DeviceStatusEvent& event)
 {
     SetStatusText("", 0);
     m_deviceConnectedSignal(false);
     event.Skip();
 }
 
-void QelNormFrame::OnDeviceStatus(wxCommandEvent& event)
+void QelNormFrame::OnDeviceStatus(DeviceStatusEvent& event)
 {
-    // The chamber pages follow the instrument's channels and unit once they exist.
-    const auto* data = static_cast<const DeviceStatusData*>(event.GetClientObject());
-    if (data)
-        m_forceInMilliNewton = data->Status().reportsMilliNewton != 0;
+    // Arrives with every force reading: change only what differs.
+    const DeviceStatus& status = event.GetStatus();
+    const long long channelCount = status.channelCount;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        QelNormTab* page = GetPage(i);
+        const bool enable = static_cast<long long>(i) < channelCount;
+        if (page->IsThisEnabled() != enable)
+            page->Enable(enable);
+    }
+    const bool milliNewton = status.reportsMilliNewton != 0;
+    if (milliNewton != m_forceInMilliNewton)
+    {
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            GetPage(i)->SetForceUnit(milliNewton ? 1 : 2);
+        m_forceInMilliNewton = milliNewton;
+    }
+}
+
+void QelNormFrame::OnNotebookPageChanged(wxNotebookEvent& event)
+{
+    const int selection = event.GetSelection();
+    if (selection == wxNOT_FOUND)
+        return;
+    QelNormTab* page = GetPage(static_cast<size_t>(selection));
+    if (!page)
+        return;
+    m_tabSignal(page->GetChamber(), true);
+    UpdateTitle(page->GetFileName());
+}
+
+void QelNormFrame::OnNotebookPageChanging(wxNotebookEvent& event)
+{
+    const int oldSelection = event.GetOldSelection();
+    if (oldSelection == wxNOT_FOUND)
+        return;
+    if (QelNormTab* page = GetPage(static_cast<size_t>(oldSelection)))
+        m_tabSignal(page->GetChamber(), false);
+}
+
+void QelNormFrame::OnAddManualReading(wxCommandEvent&)
+{
+    if (QelNormTab* page = GetCurrentPage())
+        page->AddManualReading();
+}
+
+void QelNormFrame::OnClearAllReadings(wxCommandEvent&)
+{
+    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "New", wxYES_NO, nullptr) != wxYES)
+        return;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        GetPage(i)->ClearAllReadings();
+    UpdateTitle("");
+}
+
+void QelNormFrame::SetForceUnitMode(int mode)
+{
+    if (!g_appConfiguration)
+        return;
+    g_appConfiguration->unit = mode;
+    g_appConfiguration->Save();
+}
+
+void QelNormFrame::OnForceUnitDevice(wxCommandEvent&)
+{
+    SetForceUnitMode(ForceUnitMode::SameAsDevice);
+}
+
+void QelNormFrame::OnForceUnitMN(wxCommandEvent&)
+{
+    SetForceUnitMode(ForceUnitMode::MilliNewton);
+}
+
+void QelNormFrame::OnForceUnitG(wxCommandEvent&)
+{
+    SetForceUnitMode(ForceUnitMode::Gram);
+}
+
+void QelNormFrame::OnAbout(wxCommandEvent&)
+{
+    AboutDialog dialog(this);
+    dialog.ShowModal();
+}
+
+void QelNormFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+// ---- The data file and the exports ----
+
+wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard)
+{
+    wxFileDialog dialog(this, _("Save normalization data to file"), "", "", wildcard, wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK)
+        return "";
+    const wxString path = dialog.GetPath();
+    if (wxFileName::Exists(path, wxFILE_EXISTS_ANY))
+    {
+        if (wxMessageBox("The export file already exists. Do you want to overwrite it ?", "Overwrite existing file",
+                         wxYES_NO | wxICON_QUESTION | wxCENTRE, nullptr) != wxYES)
+            return "";
+        // The old file stays until the new one is complete; refuse now what could never replace it.
+        if (!ReplacingFile::CanReplace(path))
+        {
+            ShowCannotReplace();
+            return "";
+        }
+    }
+    return path;
+}
+
+QelNormFrame::WriteResult QelNormFrame::WriteReplacing(const wxString& target,
+                                                       const std::function<bool(const wxString&)>& write)
+{
+    ReplacingFile file(target);
+    if (!file.IsOk() || !write(file.GetTempPath()))
+        return WriteResult::WriteFailed;
+    return file.Commit() ? WriteResult::Written : WriteResult::ReplaceFailed;
+}
+
+void QelNormFrame::OnSave(wxCommandEvent&)
+{
+    const wxString path = ChooseTargetFile("XML files (*.xml|*.xml");
+    if (path.empty())
+        return;
+
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, kRootName);
+    root->AddAttribute("DateTime", wxDateTime::Now().FormatISOCombined(' '));
+    std::vector<QelNormTab*> saved;
+    for (int index = 0; index < kChamberCount; ++index)
+    {
+        auto* chamber = new wxXmlNode(wxXML_ELEMENT_NODE, kChamberName);
+        root->AddChild(chamber);
+        if (QelNormTab* page = GetPage(static_cast<size_t>(index)))
+        {
+            page->SaveToXml(chamber);
+            saved.push_back(page);
+        }
+    }
+    wxXmlDocument document;
+    document.SetRoot(root);
+
+    const WriteResult result = WriteReplacing(path, [&](const wxString& temp) {
+        wxLogNull quiet; // the failure is reported below, in words of our own
+        return document.Save(temp, kXmlIndent);
+    });
+    switch (result)
+    {
+    case WriteResult::Written:
+        // Only data that reached the disk counts as saved.
+        for (QelNormTab* page : saved)
+            page->ClearModified();
+        break;
+    case WriteResult::WriteFailed:
+        wxMessageBox(wxString::Format("The normalization data could not be saved to %s. The data have not been saved.",
+                                      path),
+                     "Save", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+        break;
+    case WriteResult::ReplaceFailed:
+        ShowCannotReplace();
+        break;
+    }
+}
+
+void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
+{
+    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "Load file", wxYES_NO, nullptr) != wxYES)
+        return;
+
+    wxFileDialog dialog(this, _("Load normalization data from file"), "", "", "XML files (*.xml|*.xml", wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = dialog.GetPath();
+    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY))
+    {
+        wxMessageBox("The normalization data file does not exists", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return;
+    }
+
+    wxXmlDocument document;
+    bool loaded;
+    {
+        wxLogNull quiet; // the parser's own complaint would be a second message box
+        loaded = document.Load(path, "UTF-8", 0);
+    }
+    // Only the leading run of "Chamber" elements goes to the pages: nothing else is a chamber.
+    std::vector<wxXmlNode*> chambers;
+    int code = 0;
+    if (!loaded)
+        code = 1;
+    else if (!document.GetRoot())
+        code = 2;
+    else if (document.GetRoot()->GetName() != kRootName)
+        code = 3;
+    else
+    {
+        for (wxXmlNode* child = document.GetRoot()->GetChildren(); child && child->GetName() == kChamberName;
+             child = child->GetNext())
+            chambers.push_back(child);
+        if (chambers.empty())
+            code = 4;
+    }
+    if (code != 0)
+    {
+        wxMessageBox(wxString::Format("The normalization data file could not be imported (error: %d)", code),
+                     wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return;
+    }
+
+    const wxString name = wxFileName(path).GetName();
+    if (chambers.size() == 1)
+    {
+        if (QelNormTab* page = GetCurrentPage())
+        {
+            page->LoadFromXml(chambers.front());
+            page->SetFileName(name);
+        }
+    }
+    else
+    {
+        for (size_t index = 0; index < chambers.size() && index < static_cast<size_t>(kChamberCount); ++index)
+        {
+            if (QelNormTab* page = GetPage(index))
+            {
+                page->LoadFromXml(chambers[index]);
+                page->SetFileName(name);
+            }
+        }
+    }
+    if (QelNormTab* page = GetCurrentPage())
+        UpdateTitle(page->GetFileName());
+}
+
+void QelNormFrame::Export(bool pdf)
+{
+    QelNormTab* page = GetCurrentPage();
+    if (!page)
+        return;
+    const wxString path = ChooseTargetFile(pdf ? "PDF files (*.pdf|*.pdf" : "CSV files (*.csv|*.csv");
+    if (path.empty())
+        return;
+
+    const WriteResult result = WriteReplacing(path, [&](const wxString& temp) {
+        return (pdf ? page->ExportToPdf(temp) : page->ExportToCsv(temp)) == 0;
+    });
+    if (result == WriteResult::ReplaceFailed)
+    {
+        ShowCannotReplace();
+        return;
+    }
+    const wxString text = result == WriteResult::Written
+                              ? wxString::Format("Exported normalization data to %s", path)
+                              : wxString::Format("Export failed with error code %d", 1);
+    wxMessageBox(text, "Normalization export", wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+}
+
+void QelNormFrame::OnExportToCSVClicked(wxCommandEvent&)
+{
+    Export(false);
+}
+
+void QelNormFrame::OnExportPDFClicked(wxCommandEvent&)
+{
+    Export(true);
 }

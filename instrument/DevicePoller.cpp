@@ -5,8 +5,26 @@
 #include "instrument/DeviceZelk.h"
 #include "instrument/USBDeviceComm.h"
 
+#include <algorithm>
+#include <atomic>
 #include <list>
 #include <string>
+
+namespace
+{
+std::atomic<int> g_waitDivisor{1};
+}
+
+void DevicePoller::SetWaitDivisor(int divisor)
+{
+    g_waitDivisor = std::max(1, divisor);
+}
+
+bool DevicePoller::Wait(int milliseconds)
+{
+    const int divisor = g_waitDivisor;
+    return m_stopEvent->WaitFor(divisor == 1 ? milliseconds : std::max(1, milliseconds / divisor));
+}
 
 DevicePoller::DevicePoller(std::shared_ptr<dc::async::Event> stopEvent) : m_stopEvent(std::move(stopEvent))
 {
@@ -38,7 +56,7 @@ void DevicePoller::Run()
     update.type = DeviceUpdateType::Disconnected;
     update.status.reportsMilliNewton = 1;
     m_publisher.Publish(update);
-    if (m_stopEvent->WaitFor(kScanIntervalMs))
+    if (Wait(kScanIntervalMs))
         return;
 
     // Declared after the library object so that they are destroyed first, also when a
@@ -118,7 +136,7 @@ void DevicePoller::Run()
             }
         }
 
-        if (m_stopEvent->WaitFor(waitMs))
+        if (Wait(waitMs))
             break;
     }
 }

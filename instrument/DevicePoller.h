@@ -29,10 +29,16 @@ public:
     // Wait before the first scan, between scans that found nothing, and after any failure.
     static constexpr int kScanIntervalMs = 1000;
 
+    // Divides every wait of every loop (scan and poll intervals; at least 1 ms remains) so that a
+    // test can run thousands of poll cycles in seconds. 1, the default, is the program's pace.
+    static void SetWaitDivisor(int divisor);
+
 private:
     // Sets what every publish starts from; leaves trailingValue, reportsMilliNewton and
     // statusParameter as the previous publish left them.
     static void Prepare(DeviceUpdate& update);
+    // Waits on the stop event for the (divided) time; returns whether it is set.
+    bool Wait(int milliseconds);
 
     Qel::PublishSubscribe::Publisher<DeviceUpdate> m_publisher;
     std::shared_ptr<dc::async::Event> m_stopEvent;

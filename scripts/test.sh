@@ -22,7 +22,7 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-(cd build-tsan && TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+(cd build-tsan && TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$PWD/../tests/sanitizer/tsan.supp ${TSAN_OPTIONS:-}" \
   "${norandom[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" -L instrument)
 
 # Fuzzers (clang's libFuzzer with AddressSanitizer and UBSan): a short run of each over the

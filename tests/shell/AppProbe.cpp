@@ -1,0 +1,271 @@
+// Preloaded into the real program (LD_PRELOAD) for the end-to-end run: a toolkit module that
+// watches the program from inside, as a user would, and writes what it saw to a report file.
+//   VANTREL_PROBE_REPORT  the report file (required; without it the probe does nothing)
+//   VANTREL_PROBE_SHOT    a PNG of the main window once a reading is in
+//   VANTREL_PROBE_READING "1": wait for the instrument, take a timed reading on page 1, close
+//   VANTREL_PROBE_HOLD    seconds to keep the program open before closing (measurements)
+//   VANTREL_PROBE_OPEN    a data file to open through File > Open once the window is shown
+// Report lines: "shown <ms>", "rss-shown <kB>", "status <text>", "reading <cell>",
+// "workers <n>", "rss-loaded <kB>", "cpu-hold <ms of CPU over the hold>", "rss-end <kB>",
+// "question <text>", "exit-workers <n>".
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/modalhook.h>
+#include <wx/module.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+const auto g_start = std::chrono::steady_clock::now();
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+void Report(const std::string& line)
+{
+    std::ofstream(Env("VANTREL_PROBE_REPORT"), std::ios::app) << line << std::endl;
+}
+
+long ElapsedMs()
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count());
+}
+
+std::string ReadLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Threads of the process that carry the program's own name: the main thread and the pool's
+// workers (the toolkit's helper threads name themselves).
+int OwnThreads()
+{
+    const std::string self = ReadLine("/proc/self/comm");
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            if (entry->d_name[0] != '.' && ReadLine(std::string("/proc/self/task/") + entry->d_name + "/comm") == self)
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+long ResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// CPU time of the whole process (all threads), in ms.
+long CpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+}
+
+// Answers every question with Yes (and reports it) and the file dialog with VANTREL_PROBE_OPEN.
+class YesHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            const wxString path = Env("VANTREL_PROBE_OPEN");
+            files->SetPath(path);
+            // GTK takes the path asynchronously.
+            for (int i = 0; i < 1000 && files->GetPath() != path; ++i)
+            {
+                wxYield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return wxID_OK;
+        }
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+            Report("question " + message->GetMessage().ToStdString());
+        return wxID_YES;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The probe's script, one step per tick.
+class Probe : public wxEvtHandler
+{
+public:
+    Probe() : m_timer(this)
+    {
+        Bind(wxEVT_TIMER, &Probe::OnTick, this);
+        m_timer.Start(20);
+    }
+
+private:
+    wxFrame* Frame() const { return wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxFrame); }
+
+    void OnTick(wxTimerEvent&)
+    {
+        wxFrame* frame = Frame();
+        if (!frame)
+            return;
+        switch (m_step)
+        {
+        case 0:
+            if (!frame->IsShownOnScreen())
+                return;
+            Report("shown " + std::to_string(ElapsedMs()));
+            Report("title " + frame->GetTitle().ToStdString());
+            Report("rss-shown " + std::to_string(ResidentKb()));
+            m_shownAt = ElapsedMs();
+            if (!Env("VANTREL_PROBE_OPEN").empty())
+            {
+                wxCommandEvent open(wxEVT_MENU, 112);
+                frame->ProcessWindowEvent(open);
+                Report("rss-loaded " + std::to_string(ResidentKb()));
+            }
+            m_step = Env("VANTREL_PROBE_READING") == "1" ? 1 : 10;
+            m_cpuAtHold = CpuMs();
+            return;
+        case 1:
+            if (frame->GetStatusBar()->GetStatusText(0) != "Device is connected")
+                return;
+            Report("status " + frame->GetStatusBar()->GetStatusText(0).ToStdString());
+            Report("workers " + std::to_string(OwnThreads() - 1));
+            StartReading(frame);
+            m_step = 2;
+            return;
+        case 2:
+            if (!m_grid || m_grid->GetCellValue(0, 0).empty())
+                return;
+            Report("reading " + m_grid->GetCellValue(0, 0).ToStdString() + " " +
+                   m_grid->GetCellValue(0, m_grid->GetNumberCols() - 1).ToStdString());
+            m_step = 3;
+            m_shownAt = ElapsedMs();
+            return;
+        case 3:
+            if (ElapsedMs() - m_shownAt < 500) // let the graph repaint
+                return;
+            Shoot(frame);
+            m_step = 10;
+            m_shownAt = ElapsedMs();
+            m_cpuAtHold = CpuMs();
+            return;
+        case 10:
+            if (ElapsedMs() - m_shownAt < 1000 * std::atol(Env("VANTREL_PROBE_HOLD").c_str()))
+                return;
+            Report("cpu-hold " + std::to_string(CpuMs() - m_cpuAtHold) + " " + std::to_string(ElapsedMs() - m_shownAt));
+            Report("rss-end " + std::to_string(ResidentKb()));
+            m_step = 11;
+            m_timer.Stop();
+            frame->Close();
+            return;
+        }
+    }
+
+    void StartReading(wxFrame* frame)
+    {
+        auto* notebook = wxDynamicCast(frame->FindWindow(100), wxNotebook);
+        wxWindow* page = notebook ? notebook->GetPage(0) : nullptr;
+        if (!page)
+            return;
+        m_grid = wxDynamicCast(page->FindWindow(403), wxGrid);
+        auto* field = wxDynamicCast(page->FindWindow(401), wxTextCtrl);
+        auto* button = wxDynamicCast(page->FindWindow(402), wxButton);
+        if (!field || !button)
+            return;
+        field->SetValue("1000");
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    }
+
+    void Shoot(wxFrame* frame)
+    {
+        const std::string path = Env("VANTREL_PROBE_SHOT");
+        if (path.empty())
+            return;
+        frame->Raise();
+        const wxSize size = frame->GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC memory(bitmap);
+            wxClientDC client(frame);
+            memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        }
+        bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+    }
+
+    wxTimer m_timer;
+    int m_step = 0;
+    long m_shownAt = 0;
+    long m_cpuAtHold = 0;
+    wxGrid* m_grid = nullptr;
+};
+
+class ProbeModule : public wxModule
+{
+public:
+    bool OnInit() override
+    {
+        if (Env("VANTREL_PROBE_REPORT").empty())
+            return true;
+        wxInitAllImageHandlers();
+        m_hook = new YesHook;
+        m_hook->Register();
+        // The application object exists, its OnInit not yet run: start once the loop runs.
+        wxTheApp->CallAfter([this] { m_probe = new Probe; });
+        return true;
+    }
+    void OnExit() override
+    {
+        if (Env("VANTREL_PROBE_REPORT").empty())
+            return;
+        Report("exit-workers " + std::to_string(OwnThreads() - 1));
+        delete m_probe;
+        if (m_hook)
+            m_hook->Unregister();
+        delete m_hook;
+    }
+
+private:
+    YesHook* m_hook = nullptr;
+    Probe* m_probe = nullptr;
+    wxDECLARE_DYNAMIC_CLASS(ProbeModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ProbeModule, wxModule);
+} // namespace

@@ -1,0 +1,374 @@
+// File > Save, Open and the exports through the real dialogs' answers: the data file read back
+// with xmllint, the load error codes, and no data lost when a write or a replacement fails.
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace
+{
+// One chamber's element as the page writes it, to compare pages by content.
+wxString ChamberXml(QelNormTab* page)
+{
+    wxXmlDocument document;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Chamber");
+    document.SetRoot(root);
+    page->SaveToXml(root);
+    wxStringOutputStream out;
+    document.Save(out);
+    return out.GetString();
+}
+
+// Output of a shell command, and whether it succeeded.
+std::pair<bool, std::string> RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {false, output};
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    return {pclose(pipe) == 0, output};
+}
+
+std::string XPath(const wxString& file, const std::string& expression)
+{
+    std::string out = RunCommand("xmllint --xpath '" + expression + "' '" + file.ToStdString() + "'").second;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+wxString ReadText(const wxString& path)
+{
+    wxString text;
+    wxFFile(path).ReadAll(&text);
+    return text;
+}
+
+void WriteText(const wxString& path, const wxString& text)
+{
+    wxFFile file(path, "w");
+    ASSERT_TRUE(file.IsOpened()) << path;
+    file.Write(text);
+}
+
+class FileCommandsTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        folder = wxFileName::CreateTempFileName("vantrel-files");
+        wxRemoveFile(folder);
+        ASSERT_TRUE(wxMkdir(folder));
+    }
+    void TearDown() override
+    {
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        FrameTest::TearDown();
+    }
+    wxString PathOf(const wxString& name) const { return folder + "/" + name; }
+
+    // Gives every page distinct data through its own element reader and marks it unsaved.
+    void FillPages()
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            wxXmlDocument document;
+            wxStringInputStream in(ChamberFixture(static_cast<int>(i) + 1));
+            ASSERT_TRUE(document.Load(in));
+            Page(i)->LoadFromXml(document.GetRoot());
+            Page(i)->SetModified(true);
+        }
+    }
+    // A chamber element as the data file holds it, with a zero point and three readings that
+    // differ from chamber to chamber.
+    static wxString ChamberFixture(int chamber)
+    {
+        wxString readings;
+        const int micrometers[] = {1000, 1150, 1300, 1450};
+        const double forces[] = {0.2, 2.0, 6.0, 14.0};
+        for (int i = 0; i < 4; ++i)
+        {
+            readings += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%.2f</Force><ERTP>0</ERTP>"
+                                         "<IC>0</IC><RestingWallTension>0</RestingWallTension></Reading>",
+                                         micrometers[i] + 10 * chamber, forces[i] + 0.25 * chamber);
+        }
+        return wxString::Format("<Chamber Chamber=\"%d\"><Settings><Description>rat %d</Description>"
+                                "<User>tester</User><DelayTime>3</DelayTime><EyePiece>2.00</EyePiece><IC>0.90</IC>"
+                                "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
+                                "</Settings><Readings>%s</Readings></Chamber>",
+                                chamber, chamber, readings);
+    }
+
+    void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
+
+    wxString folder;
+};
+
+// Four chambers saved and opened again come back as they were, in a file that a second parser
+// reads as the data file: root "Normalization" with its time stamp and four "Chamber" children.
+TEST_F(FileCommandsTest, SaveThenOpenRoundTripsFourChambers)
+{
+    FillPages();
+    std::vector<wxString> before;
+    for (size_t i = 0; i < 4; ++i)
+        before.push_back(ChamberXml(Page(i)));
+
+    const wxString path = PathOf("rat7.xml");
+    FileDialogSeen dialog;
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path, &dialog));
+    EXPECT_EQ(dialog.message, "Save normalization data to file");
+    EXPECT_EQ(dialog.wildcard, "XML files (*.xml|*.xml");
+    EXPECT_TRUE(dialog.style & wxFD_SAVE);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(Page(i)->IsModified()) << i;
+    EXPECT_EQ(frame->GetTitle(), "Vantrel") << "saving does not name the pages";
+
+    const auto lint = RunCommand("xmllint --noout '" + path.ToStdString() + "'");
+    EXPECT_TRUE(lint.first) << lint.second;
+    EXPECT_EQ(XPath(path, "name(/*)"), "Normalization");
+    EXPECT_EQ(XPath(path, "count(/Normalization/*)"), "4");
+    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+    wxDateTime stamp;
+    const wxString written = XPath(path, "string(/Normalization/@DateTime)");
+    wxString::const_iterator end;
+    EXPECT_TRUE(stamp.ParseFormat(written, "%Y-%m-%d %H:%M:%S", &end) && end == written.end()) << written;
+    EXPECT_EQ(written.length(), 19u) << written;
+    const wxString text = ReadText(path);
+    EXPECT_TRUE(text.Contains("\n  <Chamber")) << "children indented by 2";
+    EXPECT_FALSE(text.Contains("\n   <Chamber"));
+
+    {
+        GTestModalHook noDialog(__FILE__, __LINE__, ""); // nothing unsaved: no question
+        Command(ID_NEW);
+    }
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(ChamberXml(Page(i)), before[i]) << "New must have cleared page " << i;
+
+    Notebook()->SetSelection(1);
+    Open(path);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(ChamberXml(Page(i)), before[i]) << i;
+        EXPECT_EQ(Page(i)->GetFileName(), "rat7");
+    }
+    EXPECT_EQ(frame->GetTitle(), "Vantrel - rat7");
+}
+
+// A file with one chamber goes to the page shown at that moment; the others keep data and names.
+TEST_F(FileCommandsTest, OpenOfOneChamberFillsOnlyTheCurrentPage)
+{
+    FillPages();
+    std::vector<wxString> before;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        before.push_back(ChamberXml(Page(i)));
+        Page(i)->SetModified(false);
+    }
+    const wxString path = PathOf("single.xml");
+    WriteText(path, "<Normalization DateTime=\"2024-01-02 03:04:05\">" + ChamberFixture(4) + "</Normalization>");
+    Notebook()->SetSelection(2);
+    Open(path);
+    wxString expected = before[3];
+    expected.Replace("Chamber=\"4\"", "Chamber=\"3\""); // the page writes its own number
+    EXPECT_EQ(ChamberXml(Page(2)), expected);
+    EXPECT_EQ(Page(2)->GetFileName(), "single");
+    for (size_t i : {0u, 1u, 3u})
+    {
+        EXPECT_EQ(ChamberXml(Page(i)), before[i]) << i;
+        EXPECT_EQ(Page(i)->GetFileName(), "") << i;
+    }
+    EXPECT_EQ(frame->GetTitle(), "Vantrel - single");
+}
+
+// Only the leading run of "Chamber" elements are chambers; what follows reaches no page.
+TEST_F(FileCommandsTest, NodesAfterTheChamberRunReachNoPage)
+{
+    FillPages();
+    const wxString third = ChamberXml(Page(2));
+    for (size_t i = 0; i < 4; ++i)
+        Page(i)->SetModified(false);
+    const wxString path = PathOf("mixed.xml");
+    WriteText(path, "<Normalization>" + ChamberFixture(4) + ChamberFixture(3) + "<Notes Value=\"x\"/>" +
+                        ChamberFixture(1) + "</Normalization>");
+    Open(path);
+    EXPECT_EQ(Page(0)->GetFileName(), "mixed");
+    EXPECT_EQ(Page(1)->GetFileName(), "mixed");
+    EXPECT_EQ(Page(2)->GetFileName(), "");
+    EXPECT_EQ(ChamberXml(Page(2)), third);
+}
+
+struct LoadCase
+{
+    const char* content;
+    int code;
+};
+
+// Unusable files are refused with their code and touch no page.
+TEST_F(FileCommandsTest, UnusableFilesGiveTheirErrorCode)
+{
+    const LoadCase cases[] = {
+        {"this is not XML", 1},
+        {"<Normalization><Chamber>", 1},
+        {"<Experiment><Chamber/></Experiment>", 3},
+        {"<Normalization/>", 4},
+        {"<Normalization><Notes/><Chamber/></Normalization>", 4},
+    };
+    FillPages();
+    const wxString first = ChamberXml(Page(0));
+    for (size_t i = 0; i < 4; ++i)
+        Page(i)->SetModified(false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        const wxString path = PathOf("bad.xml");
+        WriteText(path, c.content);
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path), ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(seen.message, wxString::Format("The normalization data file could not be imported (error: %d)", c.code));
+        EXPECT_EQ(ChamberXml(Page(0)), first);
+        EXPECT_EQ(Page(0)->GetFileName(), "");
+        EXPECT_EQ(frame->GetTitle(), "Vantrel");
+    }
+}
+
+// Open with unsaved data asks first; No ends the command before any file dialog.
+TEST_F(FileCommandsTest, OpenAsksAboutUnsavedData)
+{
+    Page(2)->SetModified(true);
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_OPEN), ExpectMessage(wxNO, &seen));
+    EXPECT_EQ(seen.caption, "Load file");
+    EXPECT_EQ(seen.message, "There are unsaved data. Are you sure you want to continue?");
+    EXPECT_TRUE(Page(2)->IsModified());
+}
+
+// Answering the overwrite question: No keeps the old file, Yes replaces it.
+TEST_F(FileCommandsTest, OverwriteQuestionGuardsAnExistingFile)
+{
+    FillPages();
+    const wxString path = PathOf("existing.xml");
+    WriteText(path, "old");
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path), ExpectMessage(wxNO, &seen));
+    EXPECT_EQ(seen.caption, "Overwrite existing file");
+    EXPECT_EQ(seen.message, "The export file already exists. Do you want to overwrite it ?");
+    EXPECT_TRUE(seen.style & wxICON_QUESTION);
+    EXPECT_EQ(ReadText(path), "old");
+    EXPECT_TRUE(Page(0)->IsModified());
+
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path), ExpectMessage(wxYES));
+    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+    EXPECT_FALSE(Page(0)->IsModified());
+}
+
+// A save that fails used to clear the unsaved flags silently, so the program then closed without
+// a question and the data were lost. Now it says so, naming the file, and the data stay unsaved.
+TEST_F(FileCommandsTest, FailedSaveSaysSoAndKeepsTheDataUnsaved)
+{
+    FillPages();
+    const wxString path = PathOf("vanished/rat7.xml");
+    ASSERT_TRUE(wxMkdir(PathOf("vanished")));
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path).Then([&] { wxRmdir(PathOf("vanished")); }),
+                  ExpectMessage(wxOK, &seen));
+    EXPECT_TRUE(seen.message.Contains(path)) << seen.message;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Page(i)->IsModified()) << i;
+    wxTEST_DIALOG(frame->Close(), ExpectMessage(wxNO));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(frame);
+}
+
+// A write cut short (here by a file-size limit, as by a full disk) leaves the old file whole.
+TEST_F(FileCommandsTest, FailedSaveOverAnExistingFileKeepsTheOldFile)
+{
+    FillPages();
+    const wxString path = PathOf("kept.xml");
+    const wxString old = "<Normalization>" + ChamberFixture(1) + "</Normalization>";
+    WriteText(path, old);
+
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(seen.message.Contains(path)) << seen.message;
+    EXPECT_EQ(ReadText(path), old);
+    EXPECT_TRUE(Page(0)->IsModified());
+    wxArrayString entries;
+    wxDir::GetAllFiles(folder, &entries, "", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(entries.size(), 1u) << "no temporary left behind";
+}
+
+// What stands at the path cannot be replaced (a folder): the old message, and nothing is lost.
+TEST_F(FileCommandsTest, UnreplaceableTargetIsReported)
+{
+    FillPages();
+    const wxString path = PathOf("taken.xml");
+    ASSERT_TRUE(wxMkdir(path));
+    WriteText(path + "/inside", "keep");
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+    EXPECT_EQ(seen.message,
+              "The export file could not be deleted. Please delete it manually or try a different filename");
+    EXPECT_EQ(ReadText(path + "/inside"), "keep");
+    EXPECT_TRUE(Page(0)->IsModified());
+}
+
+struct ExportCase
+{
+    int id;
+    const char* name;
+    const char* wildcard;
+};
+
+// The exports write the current page's file, replacing an old one, and say how it went.
+TEST_F(FileCommandsTest, ExportsReportTheirResult)
+{
+    const ExportCase cases[] = {{ID_EXPORT_CSV, "table.csv", "CSV files (*.csv|*.csv"},
+                                {ID_EXPORT_PDF, "report.pdf", "PDF files (*.pdf|*.pdf"}};
+    FillPages();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = PathOf(c.name);
+        WriteText(path, "old");
+        FileDialogSeen dialog;
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(c.id), ExpectFile(path, &dialog), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(dialog.wildcard, c.wildcard);
+        EXPECT_EQ(seen.caption, "Normalization export");
+        EXPECT_EQ(seen.message, "Exported normalization data to " + path);
+        EXPECT_TRUE(seen.style & wxICON_INFORMATION);
+        EXPECT_NE(ReadText(path), "old");
+
+        const wxString lost = PathOf("vanished/") + c.name;
+        ASSERT_TRUE(wxMkdir(PathOf("vanished")));
+        wxTEST_DIALOG(Command(c.id), ExpectFile(lost).Then([&] { wxRmdir(PathOf("vanished")); }),
+                      ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(seen.message, "Export failed with error code 1");
+        EXPECT_FALSE(wxFileName::Exists(lost));
+    }
+}
+} // namespace

@@ -1,0 +1,85 @@
+#include "ShellFixture.h"
+
+#include "Configuration.h"
+#include "HidSimulator.h"
+#include "QelNorm.h"
+#include "instrument/Async.h"
+
+#include <wx/app.h>
+#include <wx/statusbr.h>
+
+#include <chrono>
+
+namespace
+{
+AppConfiguration g_testConfiguration;
+
+void DrainMainThreadTasks(wxIdleEvent& event)
+{
+    dc::async::ProcessMainThreadTasks();
+    event.Skip();
+}
+} // namespace
+
+void ShellEnvironment::SetUp()
+{
+    hidsim::Reset();
+    home = std::make_unique<TempHome>();
+    g_testConfiguration.Load();
+    g_appConfiguration = &g_testConfiguration;
+    dc::async::SetMainThread();
+    wxTheApp->Bind(wxEVT_IDLE, &DrainMainThreadTasks);
+    StartDeviceTask();
+}
+
+void ShellEnvironment::TearDown()
+{
+    // The device task and the polling loop end within one wait; Stop returns once no worker is left.
+    const auto start = std::chrono::steady_clock::now();
+    dc::async::GetStopEvent()->Set();
+    dc::async::Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    wxTheApp->Unbind(wxEVT_IDLE, &DrainMainThreadTasks);
+    g_appConfiguration = nullptr;
+    home.reset();
+}
+
+void FrameTest::SetUp()
+{
+    frame = new QelNormFrame();
+    frame->Show();
+    PumpUntil([&] { return frame->IsShownOnScreen(); }, 3000);
+}
+
+void FrameTest::TearDown()
+{
+    if (frame)
+    {
+        for (size_t i = 0; i < Notebook()->GetPageCount(); ++i)
+            Page(i)->SetModified(false);
+        frame->Destroy();
+    }
+    PumpUntil([&] { return !frame; }, 3000);
+}
+
+wxNotebook* FrameTest::Notebook() const
+{
+    return wxDynamicCast(frame->FindWindow(ID_NOTEBOOK), wxNotebook);
+}
+
+QelNormTab* FrameTest::Page(size_t index) const
+{
+    return static_cast<QelNormTab*>(Notebook()->GetPage(index));
+}
+
+wxString FrameTest::StatusText() const
+{
+    return frame->GetStatusBar()->GetStatusText(0);
+}
+
+void FrameTest::Command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame.get());
+    frame->ProcessWindowEvent(event);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The application's surroundings for main-window tests: a temporary home for the settings, the
+// application-wide settings, the main-thread queue drained at idle and the device task on the pool,
+// all as at start-up. The pool stops when the test binary ends (its stop event stays set).
+#include "QelNormFrame.h"
+#include "QelNormTab.h"
+#include "TempHome.h"
+#include "WindowTesting.h"
+
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+class ShellEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TempHome> home;
+};
+
+// A shown main window, destroyed afterwards unless the test closed it.
+class FrameTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxNotebook* Notebook() const;
+    QelNormTab* Page(size_t index) const;
+    wxString StatusText() const;
+    // Sends a menu command as a click on the item would.
+    void Command(int id);
+
+    wxWeakRef<QelNormFrame> frame;
+};
