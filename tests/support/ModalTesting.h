@@ -9,6 +9,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include <functional>
+
 #include "WindowTesting.h"
 
 class wxModalExpectation;
@@ -95,6 +97,13 @@ public:
         : m_path(path), m_seen(seen), m_answer(answer)
     {
     }
+    // Runs then once the user has chosen (to make the file system change under the command).
+    ExpectFile Then(std::function<void()> then) const
+    {
+        ExpectFile e(*this);
+        e.m_then = std::move(then);
+        return e;
+    }
 
 protected:
     int OnInvoked(wxFileDialog* dialog) const override
@@ -109,6 +118,8 @@ protected:
             return m_answer;
         dialog->SetPath(m_path);
         PumpUntil([&] { return dialog->GetPath() == m_path; }, 2000);
+        if (m_then)
+            m_then();
         return m_answer;
     }
 
@@ -116,4 +127,5 @@ private:
     wxString m_path;
     FileDialogSeen* m_seen;
     int m_answer;
+    std::function<void()> m_then;
 };
