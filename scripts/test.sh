@@ -44,12 +44,14 @@ done
 # The whole suite, window tests included, under AddressSanitizer and UBSan (gcc's): any memory
 # error, undefined behaviour or leak fails its test. UBSan stops at its first report so that the
 # test fails rather than going on. Leaks that GTK's system libraries keep until exit are
-# suppressed by library (tests/sanitizer/lsan.supp); a leak in our code is not.
+# suppressed by library (tests/sanitizer/lsan.supp); a leak in our code is not. The shipped
+# program is built too, so the end-to-end test runs it sanitized; that test preloads the HID
+# simulator ahead of the sanitizer's runtime, which ASan accepts once told not to insist on order.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=address,undefined \
-  -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
+  -DVANTREL_BUILD_APP=ON -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 lsan_suppressions="$PWD/tests/sanitizer/lsan.supp"
-(cd build-asan && ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}" \
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1 verify_asan_link_order=0 ${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$lsan_suppressions ${LSAN_OPTIONS:-}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs")
