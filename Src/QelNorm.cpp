@@ -29,6 +29,11 @@ bool MyApp::OnInit()
     StartDeviceTask();
     wxInitAllImageHandlers();
 
+    // Update-UI rules are asked only of the windows that have them (they carry
+    // wxWS_EX_PROCESS_UI_UPDATES): every instrument reading (20 a second) is followed by an idle
+    // pass, and asking every control of the four pages each time was a large part of the
+    // program's CPU while an instrument streams.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     auto* frame = new QelNormFrame();
     frame->Show(true);
     return true;

@@ -125,6 +125,8 @@ QelNormFrame::QelNormFrame()
     SetMenuBar(menuBar);
 
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
+    // The menus' update-UI rules are the frame's (the application asks only windows that want them).
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 
     Bind(wxEVT_MENU, &QelNormFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &QelNormFrame::OnExit, this, wxID_EXIT);

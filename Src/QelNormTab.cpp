@@ -117,6 +117,9 @@ void QelNormTab::CreateControls()
     upperSizer->Add(entrySizer, 1, wxEXPAND | wxALL, 10);
     upper->SetSizer(upperSizer);
 
+    // The two windows with update-UI rules ask for them (the application asks only those that do).
+    m_micrometerCtrl->SetExtraStyle(m_micrometerCtrl->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+    m_addPointButton->SetExtraStyle(m_addPointButton->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     m_micrometerCtrl->Bind(wxEVT_UPDATE_UI, &QelNormTab::OnUpdateMicrometer, this);
     m_micrometerCtrl->Bind(wxEVT_TEXT_ENTER, &QelNormTab::OnAddReading, this);
 

@@ -73,6 +73,14 @@ Controller::~Controller()
 
 void Controller::OnTimer(wxTimerEvent&)
 {
+    // A graph off screen (its notebook page not selected) cannot be seen repainting: its timer
+    // rests, so that it does not wake the whole program seven times a second for nothing. The
+    // paint that comes with showing it again restarts the cycle.
+    if (!IsShownOnScreen())
+    {
+        m_timer->Stop();
+        return;
+    }
     Refresh(true, nullptr);
 }
 
@@ -89,6 +97,8 @@ void Controller::OnSize(wxSizeEvent& event)
 
 void Controller::OnPaint(wxPaintEvent&)
 {
+    if (!m_timer->IsRunning())
+        m_timer->Start(RepaintMilliseconds, wxTIMER_CONTINUOUS);
     wxAutoBufferedPaintDC paintDC(this);
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(paintDC));
     if (!gc || !m_calculation)

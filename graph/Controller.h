@@ -21,8 +21,9 @@ struct GraphStyle
     wxColour windowText;
 };
 
-// The normalization graph of one chamber: repaints itself every 150 ms, recalculating the shared
-// calculation each time, and draws the same graph into the PDF report's image.
+// The normalization graph of one chamber: repaints itself every 150 ms while it is on screen,
+// recalculating the shared calculation each time, and draws the same graph into the PDF report's
+// image.
 class Controller : public wxWindow
 {
 public:

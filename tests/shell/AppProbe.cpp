@@ -35,6 +35,7 @@
 namespace
 {
 const auto g_start = std::chrono::steady_clock::now();
+constexpr int HoldTickMs = 1000;
 
 std::string Env(const char* name)
 {
@@ -159,6 +160,8 @@ private:
                 Report("rss-loaded " + std::to_string(ResidentKb()));
             }
             m_step = Env("VANTREL_PROBE_READING") == "1" ? 1 : 10;
+            if (m_step == 10)
+                SlowDownForHold();
             m_cpuAtHold = CpuMs();
             return;
         case 1:
@@ -182,6 +185,7 @@ private:
                 return;
             Shoot(frame);
             m_step = 10;
+            SlowDownForHold();
             m_shownAt = ElapsedMs();
             m_cpuAtHold = CpuMs();
             return;
@@ -196,6 +200,10 @@ private:
             return;
         }
     }
+
+    // While the program is only held open the probe looks once a second: its own quick ticks would
+    // wake the program fifty times a second and count as the program's CPU.
+    void SlowDownForHold() { m_timer.Start(HoldTickMs); }
 
     void StartReading(wxFrame* frame)
     {

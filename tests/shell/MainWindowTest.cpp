@@ -7,12 +7,14 @@
 #include "ShellFixture.h"
 #include "instrument/Device.h"
 
+#include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/menu.h>
 #include <wx/button.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <thread>
 #include <utility>
@@ -104,6 +106,67 @@ TEST_F(FrameTest, UpdateUiRulesFollowTheUnitModeAndTheResult)
     ASSERT_FALSE(Page(0)->HasResult());
     EXPECT_FALSE(bar->IsEnabled(ID_EXPORT_CSV));
     EXPECT_FALSE(bar->IsEnabled(ID_EXPORT_PDF));
+}
+
+// The program asks update-UI rules only of windows that want them: a rule whose window does not
+// ask is never run, and the page's field and button stay disabled (or the menus stale) for good.
+TEST_F(FrameTest, UpdateUiRulesRunInTheProgramsOwnMode)
+{
+    ASSERT_EQ(wxUpdateUIEvent::GetMode(), wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxWindow* page = Page(0);
+    auto* field = page->FindWindow(ID_MICROMETER);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    ASSERT_TRUE(field && button);
+    field->Disable();
+    button->Disable();
+    button->SetLabel("stale");
+    wxTheApp->ProcessIdle(); // the toolkit's own idle pass, not an explicit update
+    EXPECT_TRUE(field->IsEnabled());
+    EXPECT_TRUE(button->IsEnabled());
+    EXPECT_TRUE(button->GetLabel().StartsWith("Add ")) << button->GetLabel();
+
+    // Menus are brought up to date as they open.
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* unitMenu = bar->GetMenu(1);
+    g_appConfiguration->unit = ForceUnitMode::Gram;
+    bar->Enable(ID_FORCE_UNIT_G, true);
+    bar->Enable(ID_FORCE_UNIT_MN, false);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, unitMenu);
+    open.SetEventObject(unitMenu);
+    frame->ProcessWindowEvent(open);
+    EXPECT_FALSE(bar->IsEnabled(ID_FORCE_UNIT_G));
+    EXPECT_TRUE(bar->IsEnabled(ID_FORCE_UNIT_MN));
+    g_appConfiguration->unit = ForceUnitMode::SameAsDevice;
+}
+
+// Only the graph on screen repaints every 150 ms; one on a page that is not selected rests, and
+// must take up its repaints again once its page is selected, or its graph stops following the
+// readings.
+TEST_F(FrameTest, OnlyTheSelectedPagesGraphRepaints)
+{
+    std::vector<int> paints(Notebook()->GetPageCount(), 0);
+    for (size_t i = 0; i < paints.size(); ++i)
+    {
+        Page(i)->FindWindow(ID_GRAPH)->Bind(wxEVT_PAINT, [&paints, i](wxPaintEvent& event) {
+            ++paints[i];
+            event.Skip();
+        });
+    }
+    const auto paintsOver = [&](int ms) {
+        std::fill(paints.begin(), paints.end(), 0);
+        PumpUntil([] { return false; }, ms);
+        return paints;
+    };
+    paintsOver(300); // the start-up paints
+    std::vector<int> seen = paintsOver(1200);
+    EXPECT_GE(seen[0], 4);
+    EXPECT_EQ(seen[1] + seen[2] + seen[3], 0);
+
+    Notebook()->SetSelection(2);
+    paintsOver(300);
+    seen = paintsOver(1200);
+    EXPECT_GE(seen[2], 4) << "the newly shown graph repaints on its own";
+    EXPECT_EQ(seen[0] + seen[1] + seen[3], 0);
 }
 
 // The force-unit commands must reach "Config.ini", or the choice is lost at the next start.

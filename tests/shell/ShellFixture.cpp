@@ -29,6 +29,8 @@ void ShellEnvironment::SetUp()
     g_appConfiguration = &g_testConfiguration;
     dc::async::SetMainThread();
     wxTheApp->Bind(wxEVT_IDLE, &DrainMainThreadTasks);
+    // As the program runs: update-UI rules only for the windows that ask for them.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     StartDeviceTask();
 }
 
@@ -40,6 +42,7 @@ void ShellEnvironment::TearDown()
     dc::async::Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     wxTheApp->Unbind(wxEVT_IDLE, &DrainMainThreadTasks);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     g_appConfiguration = nullptr;
     home.reset();
 }
