@@ -17,17 +17,20 @@ QelGraphicsContextDC_GraphicsContext::QelGraphicsContextDC_GraphicsContext(wxGra
     : m_gc(gc), m_originX(origin.m_x), m_originY(origin.m_y), m_rect(rect), m_screen(screen)
 {
     wxASSERT(m_gc);
+    // A graph sets its font a dozen times; asking the context for its resolution each time
+    // costs a round trip to the display server on GTK, so it is asked once.
+    m_gc->GetDPI(&m_dpi.x, &m_dpi.y);
 }
 
 void QelGraphicsContextDC_GraphicsContext::SetFont(const wxFont& font, const wxColour& colour)
 {
-    m_gc->SetFont(font, colour);
+    m_gc->SetFont(font.IsOk() ? m_gc->GetRenderer()->CreateFontAtDPI(font, m_dpi, colour) : wxNullGraphicsFont);
 }
 
 void QelGraphicsContextDC_GraphicsContext::SetFont(const wxString& nativeFontDescription, bool, const wxColour& colour,
                                                    double)
 {
-    m_gc->SetFont(wxFont(nativeFontDescription), colour);
+    SetFont(wxFont(nativeFontDescription), colour);
 }
 
 void QelGraphicsContextDC_GraphicsContext::DrawText(const wxString& text, double x, double y, double angle)

@@ -44,4 +44,5 @@ private:
     double m_originY;
     wxRect m_rect;
     bool m_screen;
+    wxRealPoint m_dpi; // the context's resolution, for its fonts
 };
