@@ -2,23 +2,17 @@
 
 #include "Calculation.h"
 #include "Configuration.h"
+#include "ForceUnits.h"
 #include "NumberFormat.h"
 
 #include <wx/textfile.h>
-
-namespace
-{
-constexpr double GramsPerMilliNewton = 0.10197162129779283;
-} // namespace
 
 int ChamberCsv::Export(const wxString& path, const Configuration& configuration, const Calculation& calculation)
 {
     const bool milliNewton = configuration.IsForceInMilliNewton();
     wxTextFile file(path);
 
-    const bool zeroPointSet = calculation.m_X0 > Calculation::Unset && calculation.m_F0 > Calculation::Unset &&
-                              calculation.m_IC0 > Calculation::Unset;
-    if (zeroPointSet && !calculation.m_IC.empty())
+    if (calculation.HasZeroPoint() && !calculation.m_IC.empty())
     {
         file.AddLine(wxString::Format("%s;%s;%s;%s;%s", "Micrometer", "IC", milliNewton ? "Force(mn)" : "Force(g)",
                                       "Resting Wall Tension", "ERTP"));
@@ -26,7 +20,7 @@ int ChamberCsv::Export(const wxString& path, const Configuration& configuration,
         for (size_t i = 0; i <= n; ++i)
         {
             const CompleteReading point = calculation.GetCompleteReading(static_cast<int>(i));
-            const double force = configuration.IsForceInMilliNewton() ? point.force : point.force * GramsPerMilliNewton;
+            const double force = configuration.IsForceInMilliNewton() ? point.force : point.force * kGramsPerMilliNewton;
             file.AddLine(wxString::Format("%d;%s;%s;%s;%s", TruncateToInt(point.micrometer), FormatFixed(point.IC, 2),
                                           FormatFixed(force, 2), FormatFixed(point.T, 2), FormatFixed(point.P, 2)));
         }

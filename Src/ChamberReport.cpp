@@ -2,6 +2,7 @@
 
 #include "Calculation.h"
 #include "Configuration.h"
+#include "ForceUnits.h"
 #include "NumberFormat.h"
 #include "PdfDocument.h"
 #include "graph/QelGraphicsContextDC_GraphicsContext.h"
@@ -16,7 +17,6 @@
 namespace
 {
 const wxString Title = "Vantrel - Normalization report";
-constexpr double GramsPerMilliNewton = 0.10197162129779283;
 
 // The layout in mm. Y0 is the line below the settings table.
 constexpr double Y0 = 80;
@@ -194,7 +194,7 @@ int ChamberReport::ExportToPdf(const wxString& path, int chamber, const Configur
         const CompleteReading point = calculation.GetCompleteReading(i);
         pdf.Cell(cw, 0, wxString::Format("%-6d %s", TruncateToInt(point.micrometer), i == 0 ? "(X0)" : ""));
         pdf.Cell(cw, 0, CellText(point.IC));
-        pdf.Cell(cw, 0, CellText(milliNewton ? point.force : point.force * GramsPerMilliNewton));
+        pdf.Cell(cw, 0, CellText(milliNewton ? point.force : point.force * kGramsPerMilliNewton));
         pdf.Cell(cw, 0, CellText(point.T));
         pdf.Cell(cw, 0, CellText(point.P));
     }

@@ -1,5 +1,6 @@
 #include "QelNormTab.h"
 
+#include "ForceUnits.h"
 #include "SettingsDlg.h"
 #include "TimerDialog.h"
 #include "graph/Controller.h"
@@ -19,8 +20,6 @@ namespace
 constexpr int kGridRows = QelNormTab::MaxReadings + 1; // the zero point and the readings
 constexpr int kGridColumns = 5;
 constexpr int kForceColumn = 2;
-constexpr double kGramsPerMilliNewton = 0.10197162129779283;
-constexpr double kMilliNewtonsPerGram = 9.80665;
 
 // Nearest integer, halves away from zero.
 int RoundToInt(double value)

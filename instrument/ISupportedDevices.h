@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForceUnits.h"
 #include "instrument/DeviceUpdate.h"
 #include "instrument/USBDeviceComm.h"
 
@@ -80,8 +81,6 @@ namespace SupportedDevices
 constexpr uint16_t kVendorId = 0x0483;
 constexpr int kStatusParameter = 1000;
 constexpr int kPollIntervalMs = 50;
-constexpr double kGramsPerMilliNewton = 0.10197162129779283;
-constexpr double kMilliNewtonsPerGram = 9.80665;
 
 // Unit conversions, formed in double precision and stored as float.
 float ToGrams(float milliNewton);
