@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual display of its own under the openbox window manager, as a user's
+# desktop has one: the manager places, decorates and sizes windows as it sees fit, which a bare
+# virtual display never does. The display's number is taken from Xvfb itself, so several of these
+# may start at once. Exits with the command's status.
+#   usage: under_wm.sh COMMAND [ARG ...]
+set -uo pipefail
+for tool in Xvfb openbox xprop; do
+  command -v "$tool" >/dev/null || { echo "under_wm: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 2; }
+done
+work=$(mktemp -d)
+xvfb=""; wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "under_wm: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+  { echo "under_wm: openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 2; }
+
+"$@"
