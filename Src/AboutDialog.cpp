@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "SystemSounds.h"
+#include "forms/DialogPlacement.h"
 
 #include <wx/bitmap.h>
 #include <wx/sizer.h>
@@ -31,6 +32,9 @@ void AboutDialog::OnInitDialog(wxInitDialogEvent& event)
 {
     m_versionLabel->SetLabel(wxString::Format("%s %d, Version %d.%d.%d.%d", kProductName, kProductNumber,
                                               kVersion[0], kVersion[1], kVersion[2], kVersion[3]));
+    // The line is longer than the layout's placeholder: the dialog grows to keep its margins.
+    GetSizer()->Fit(this);
+    CentreOnMainWindow(this);
     event.Skip();
 }
 

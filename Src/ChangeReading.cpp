@@ -1,5 +1,7 @@
 #include "ChangeReading.h"
 
+#include "forms/DialogPlacement.h"
+
 #include <wx/valnum.h>
 
 namespace
@@ -31,6 +33,7 @@ void ChangeReading::OnInitDialog(wxInitDialogEvent& event)
 {
     // The caller sets the members after construction, so they reach the fields only now.
     TransferDataToWindow();
+    CentreOnMainWindow(this);
     event.Skip();
 }
 

@@ -1,9 +1,11 @@
 #include "TimerDialog.h"
 
+#include "forms/DialogPlacement.h"
 #include "instrument/Async.h"
 #include "instrument/Device.h"
 
 #include <wx/log.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,8 @@ constexpr int kTickMs = 1000;
 constexpr int kMinDelaySeconds = 1;
 constexpr int kMaxDelaySeconds = 600; // keeps every seconds-left code below the terminal codes
 constexpr int kShownCode = -1;
+// The form's size (it has no decorations, so it is the client size).
+const wxSize kFormSize(343, 198);
 
 int64_t NowMs()
 {
@@ -30,10 +34,13 @@ wxString SecondsLabel(int seconds)
 } // namespace
 
 TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, int chamber)
-    : TimerFBDialog(parent, kTimerDialogId, wxEmptyString, wxDefaultPosition, wxSize(343, 198), 0),
+    : TimerFBDialog(parent, kTimerDialogId, wxEmptyString, wxDefaultPosition, kFormSize, wxBORDER_NONE),
       m_chamber(chamber),
       m_alive(std::make_shared<const bool>(true))
 {
+    // wxBORDER_NONE, not merely no caption: a dialog with neither still asks the window manager
+    // for a border, and the toolkit then takes another window's title bar for the dialog's
+    // decorations and cuts that much off its height, squashing the buttons.
     wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));
     // A delay outside the settings' range would never end (0 or less) or send seconds-left codes
     // that read as terminal ones: bring it back into the range.
@@ -61,6 +68,11 @@ TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, in
     m_countdownLabel->SetLabel(SecondsLabel(delay));
 
     m_timer.Start(kTickMs, wxTIMER_CONTINUOUS);
+    // The form's size is the least the dialog takes, and it grows where the controls need more: a
+    // window manager then cannot squeeze the buttons below their height.
+    wxSize least = GetSizer()->GetMinSize();
+    least.IncTo(kFormSize);
+    SetMinClientSize(least);
     Fit();
 }
 
@@ -69,6 +81,15 @@ TimerDialog::~TimerDialog()
     m_timer.Stop();
     m_alive.reset();      // updates already handed over find the dialog gone
     m_subscriber.reset(); // the publisher holds it weakly: no new ones come
+}
+
+bool TimerDialog::Show(bool show)
+{
+    // Placed again each time it shows: the page may have been moved meanwhile, and a window
+    // manager places a window without a position of its own wherever it likes.
+    if (show && !IsShown())
+        CentreOnMainWindow(this);
+    return TimerFBDialog::Show(show);
 }
 
 bool TimerDialog::HasSamples() const

@@ -33,6 +33,9 @@ public:
     // Unsubscribes: no update reaches the dialog any more, not even one already in flight.
     ~TimerDialog() override;
 
+    // Shows the dialog centred on the main window (the top-level window of its parent).
+    bool Show(bool show = true) override;
+
     // At least one force was collected.
     bool HasSamples() const;
     // The mean of the collected forces in mN (summed in double precision); 0 when there is none.

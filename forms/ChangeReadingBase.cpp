@@ -24,6 +24,7 @@ ChangeReadingBase::ChangeReadingBase(wxWindow* parent, wxWindowID id, const wxSt
     // Empty labels: the toolkit's stock labels show.
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_buttonSizerOK = new wxButton(m_panel, wxID_OK);
+    m_buttonSizerOK->SetDefault(); // Return in a field presses OK
     m_buttonSizer->AddButton(m_buttonSizerOK);
     m_buttonSizerCancel = new wxButton(m_panel, wxID_CANCEL);
     m_buttonSizer->AddButton(m_buttonSizerCancel);

@@ -20,13 +20,13 @@ FBAboutDialog::FBAboutDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     m_versionLabel = new wxStaticText(this, wxID_ANY, "Vantrel 1, Version 1.0.1.0");
     m_versionLabel->Wrap(-1);
     column->Add(m_versionLabel, 0, wxALL, 5);
-    row->Add(column, 1, wxALIGN_CENTER_VERTICAL, 5);
-    mainSizer->Add(row, 1, wxEXPAND, 15);
+    row->Add(column, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mainSizer->Add(row, 1, wxEXPAND | wxALL, 15);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_closeButton = new wxButton(this, wxID_ANY, "Close", wxDefaultPosition, wxDefaultSize, 0);
     buttons->Add(m_closeButton, 0, wxALL, 5);
-    mainSizer->Add(buttons, 0, wxALIGN_RIGHT, 5);
+    mainSizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
 
     SetSizer(mainSizer);
     Layout();

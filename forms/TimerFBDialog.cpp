@@ -40,7 +40,7 @@ TimerFBDialog::TimerFBDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     buttonSizer->Add(m_cancelButton, 0, 0, 0);
     boxSizer->Add(buttonSizer, 0, wxALL, 10);
 
-    dialogSizer->Add(boxSizer, 1, wxEXPAND, 2);
+    dialogSizer->Add(boxSizer, 1, wxEXPAND | wxALL, 2);
     SetSizer(dialogSizer);
     Layout();
     m_timer.SetOwner(this, wxID_ANY);

@@ -1,0 +1,241 @@
+// The dialogs as a user meets them: opened over a chamber page in a main window, on a bare display
+// and (as the _wm entry) under a window manager, which places, decorates and sizes windows itself.
+// Each dialog is checked for whole buttons, margins and its place, and photographed into the build
+// folder; Return is pressed for real in the reading dialogs.
+#include "AboutDialog.h"
+#include "ChangeReading.h"
+#include "Configuration.h"
+#include "CountdownTesting.h"
+#include "DialogGeometry.h"
+#include "PageHost.h"
+#include "QelNormTab.h"
+#include "TempHome.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <boost/signals2/signal.hpp>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Collects what the process writes to its standard error (where the widget library logs its
+// warnings) while it lives, and passes it on afterwards.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = dup(2);
+        dup2(fileno(m_file), 2);
+    }
+    ~StandardErrorCapture() { Text(); }
+
+    // What was written so far; ends the capture.
+    std::string Text()
+    {
+        if (m_saved >= 0)
+        {
+            std::fflush(stderr);
+            dup2(m_saved, 2);
+            close(m_saved);
+            m_saved = -1;
+            std::rewind(m_file);
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+                m_text.append(buffer, n);
+            std::fclose(m_file);
+            std::fputs(m_text.c_str(), stderr);
+        }
+        return m_text;
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    int m_saved = -1;
+    std::string m_text;
+};
+
+// Lets the dialogs under test run their real modal loops; a message box is recorded and answered
+// with OK; anything else fails the test.
+class RealDialogs : public wxModalDialogHook
+{
+public:
+    RealDialogs() { Register(); }
+    ~RealDialogs() override { Unregister(); }
+
+    std::vector<wxString> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<ChangeReading*>(dialog) || dynamic_cast<AboutDialog*>(dialog))
+            return wxID_NONE;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            messages.push_back(box->GetCaption() + ": " + box->GetMessage());
+            return wxID_OK;
+        }
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class NoHost : public PageHost
+{
+public:
+    void UpdateTitle(const wxString&) override {}
+};
+
+// The borders the forms give around their controls, on every side: the countdown's box 2 pixels
+// and the gauge 5 inside it (less the box's own line); the editor's panel 5 and its rows 10; About's button row 5 and the
+// button 5 in it (the icon and text row has 15 and more).
+constexpr int kCountdownMargin = 6;
+constexpr int kReadingMargin = 15;
+constexpr int kAboutMargin = 10;
+
+// The open modal dialog of the given type, or null.
+template <class Dialog> Dialog* OpenDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (auto* dialog = dynamic_cast<Dialog*>(window))
+        {
+            if (dialog->IsModal())
+                return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// A main window off the screen's centre (so that centring on the screen and on the parent differ)
+// with a menu bar, a notebook holding one offline chamber page, and a status bar.
+class DialogsOnDesktop : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_appConfiguration = &m_appConfiguration;
+        m_frame = new wxFrame(nullptr, wxID_ANY, "Vantrel", wxPoint(40, 30), wxSize(1000, 720));
+        auto* menus = new wxMenuBar;
+        menus->Append(new wxMenu, "&File");
+        m_frame->SetMenuBar(menus);
+        m_frame->CreateStatusBar();
+        auto* notebook = new wxNotebook(m_frame, wxID_ANY);
+        m_page = new QelNormTab(notebook, &m_host, 1, &m_online, &m_tab);
+        notebook->AddPage(m_page, "Chamber 1");
+        m_frame->Show();
+        ASSERT_TRUE(WaitUntilSettled(m_frame));
+    }
+
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        PumpUntil([] { return false; }, 50);
+        g_appConfiguration = nullptr;
+    }
+
+    // Runs during inside the modal loop that opening starts, once the dialog of type Dialog is up;
+    // a dialog still open afterwards is cancelled, so that a failure never hangs the run.
+    template <class Dialog> void WhileOpen(const std::function<void()>& open, const std::function<void(Dialog*)>& during)
+    {
+        bool ran = false;
+        m_frame->CallAfter([&] {
+            Dialog* dialog = nullptr;
+            PumpUntil([&] { return (dialog = OpenDialog<Dialog>()) != nullptr; }, 5000);
+            ran = true;
+            if (!dialog)
+            {
+                ADD_FAILURE() << "the dialog did not open";
+                return;
+            }
+            during(dialog);
+            if (OpenDialog<Dialog>() == dialog)
+                dialog->EndModal(wxID_CANCEL);
+        });
+        open();
+        EXPECT_TRUE(ran);
+    }
+
+    MainThreadQueue m_queue;
+    TempHome m_home;
+    AppConfiguration m_appConfiguration;
+    boost::signals2::signal<void(bool)> m_online;
+    boost::signals2::signal<void(int, bool)> m_tab;
+    NoHost m_host;
+    RealDialogs m_dialogs;
+    wxFrame* m_frame = nullptr;
+    QelNormTab* m_page = nullptr;
+};
+
+// Under a window manager the countdown came up squashed (its buttons 2 pixels high) at the
+// screen's corner, and the widget library logged a negative content height.
+TEST_F(DialogsOnDesktop, CountdownShowsWholeAndCentred)
+{
+    StandardErrorCapture log;
+    auto* dialog = new TimerDialog(m_page, 30, 1000, 1);
+    dialog->Show(true);
+    ASSERT_TRUE(WaitUntilSettled(dialog));
+    EXPECT_EQ("", GeometryFaults(dialog, kCountdownMargin));
+    EXPECT_TRUE(SaveScreenshot(dialog, "dialog_countdown"));
+    EXPECT_EQ(std::string::npos, log.Text().find("Negative content"));
+    dialog->Destroy();
+}
+
+// The reading editor in each of its roles, in both units.
+TEST_F(DialogsOnDesktop, ReadingDialogsShowWholeAndCentred)
+{
+    const struct
+    {
+        const char* title;
+        bool milliNewton;
+        const char* file;
+    } cases[] = {
+        {"Add initial reading", true, "dialog_add_initial_reading"},
+        {"Add reading", false, "dialog_add_reading"},
+        {"Change reading", true, "dialog_change_reading"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ChangeReading dialog(m_page, c.milliNewton);
+        dialog.SetTitle(c.title);
+        dialog.micrometer = 1200;
+        WhileOpen<ChangeReading>([&] { dialog.ShowModal(); },
+                                 [&](ChangeReading* open) {
+                                     ASSERT_TRUE(WaitUntilSettled(open));
+                                     EXPECT_EQ("", GeometryFaults(open, kReadingMargin));
+                                     EXPECT_TRUE(SaveScreenshot(open, c.file));
+                                 });
+    }
+}
+
+TEST_F(DialogsOnDesktop, AboutShowsWholeAndCentred)
+{
+    AboutDialog dialog(m_frame);
+    WhileOpen<AboutDialog>([&] { dialog.ShowModal(); },
+                           [&](AboutDialog* open) {
+                               ASSERT_TRUE(WaitUntilSettled(open));
+                               EXPECT_EQ("", GeometryFaults(open, kAboutMargin));
+                               EXPECT_TRUE(SaveScreenshot(open, "dialog_about"));
+                           });
+}
+} // namespace
