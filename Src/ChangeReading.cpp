@@ -2,7 +2,11 @@
 
 #include "forms/DialogPlacement.h"
 
+#include <wx/msgdlg.h>
+#include <wx/numformatter.h>
 #include <wx/valnum.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -10,19 +14,43 @@ constexpr double kMaxMicrometer = 99999.0;
 constexpr double kMaxForceMilliNewton = 2000.0;
 constexpr double kMaxForceGram = 200.0;
 constexpr int kForceDecimals = 2;
+
+// The number a field's text stands for, parsed as its validator parses it (an empty field is 0).
+bool ParseField(const wxString& text, int decimals, double& value)
+{
+    value = 0.0;
+    if (text.empty())
+        return true;
+    if (decimals > 0)
+        return wxNumberFormatter::FromString(text, &value);
+    wxLongLong_t whole = 0;
+    if (!wxNumberFormatter::FromString(text, &whole))
+        return false;
+    value = static_cast<double>(whole);
+    return true;
+}
+
+template <class Validator> void SetValidatorRange(wxTextCtrl* ctrl, double min, double max)
+{
+    if (auto* validator = dynamic_cast<Validator*>(ctrl->GetValidator()))
+        validator->SetRange(min, max);
+}
 } // namespace
 
 ChangeReading::ChangeReading(wxWindow* parent, bool forceInMilliNewton)
     : ChangeReadingBase(parent, wxID_ANY, wxT("Change reading"), wxDefaultPosition, wxDefaultSize,
-                        wxDEFAULT_DIALOG_STYLE)
+                        wxDEFAULT_DIALOG_STYLE),
+      m_micrometer{m_micrometerField, m_micrometerCaption, 0, 0.0, kMaxMicrometer, wxString()},
+      m_force{m_forceField, m_forceCaption, kForceDecimals, 0.0,
+              forceInMilliNewton ? kMaxForceMilliNewton : kMaxForceGram, wxString()}
 {
     wxFloatingPointValidator<double> forceValidator(kForceDecimals, &force, wxNUM_VAL_ZERO_AS_BLANK);
-    forceValidator.SetRange(0.0, forceInMilliNewton ? kMaxForceMilliNewton : kMaxForceGram);
+    forceValidator.SetRange(m_force.min, m_force.max);
     m_forceField->SetValidator(forceValidator);
 
     // The range also lets 0 through: without it the minimum would be the smallest positive double.
     wxIntegerValidator<double> micrometerValidator(&micrometer, wxNUM_VAL_ZERO_AS_BLANK);
-    micrometerValidator.SetRange(0.0, kMaxMicrometer);
+    micrometerValidator.SetRange(m_micrometer.min, m_micrometer.max);
     m_micrometerField->SetValidator(micrometerValidator);
 
     m_forceCaption->SetLabel(forceInMilliNewton ? wxT("Force (mN)") : wxT("Force (g)"));
@@ -33,17 +61,69 @@ void ChangeReading::OnInitDialog(wxInitDialogEvent& event)
 {
     // The caller sets the members after construction, so they reach the fields only now.
     TransferDataToWindow();
+    AdmitShownValue(m_micrometer);
+    AdmitShownValue(m_force);
     CentreOnMainWindow(this);
     event.Skip();
+}
+
+void ChangeReading::AdmitShownValue(Field& field)
+{
+    field.shown = field.ctrl->GetValue();
+    double value = 0.0;
+    if (ParseField(field.shown, field.decimals, value))
+    {
+        field.min = std::min(field.min, value);
+        field.max = std::max(field.max, value);
+    }
+    if (field.decimals > 0)
+        SetValidatorRange<wxFloatingPointValidator<double>>(field.ctrl, field.min, field.max);
+    else
+        SetValidatorRange<wxIntegerValidator<double>>(field.ctrl, field.min, field.max);
+}
+
+bool ChangeReading::IsAcceptable(const Field& field) const
+{
+    const wxString text = field.ctrl->GetValue();
+    if (text == field.shown)
+        return true;
+    double value = 0.0;
+    return ParseField(text, field.decimals, value) && value >= field.min && value <= field.max;
+}
+
+bool ChangeReading::Validate()
+{
+    // The toolkit's numeric validators accept anything here and only fail the transfer, which
+    // would leave OK doing nothing without a word: say which field is wrong instead.
+    for (const Field* field : {&m_micrometer, &m_force})
+    {
+        if (IsAcceptable(*field))
+            continue;
+        wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field->caption->GetLabel(),
+                                      wxNumberFormatter::ToString(field->min, field->decimals),
+                                      wxNumberFormatter::ToString(field->max, field->decimals)),
+                     "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
+        field->ctrl->SetFocus();
+        return false;
+    }
+    return ChangeReadingBase::Validate();
 }
 
 bool ChangeReading::TransferDataFromWindow()
 {
     const double micrometerBefore = micrometer;
     const double forceBefore = force;
-    if (ChangeReadingBase::TransferDataFromWindow())
-        return true;
-    micrometer = micrometerBefore;
-    force = forceBefore;
-    return false;
+    // A field left as shown keeps the caller's value, unrounded.
+    for (const Field* field : {&m_micrometer, &m_force})
+    {
+        if (field->ctrl->GetValue() == field->shown)
+            continue;
+        if (!field->ctrl->GetValidator()->TransferFromWindow())
+        {
+            micrometer = micrometerBefore;
+            force = forceBefore;
+            return false;
+        }
+    }
+    return true;
 }

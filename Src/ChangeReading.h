@@ -8,6 +8,10 @@
 //     ChangeReading dialog(page, forceInMilliNewton);
 //     dialog.micrometer = 1200;                    // 0 shows as an empty field
 //     if (dialog.ShowModal() == wxID_OK) use(dialog.micrometer, dialog.force);
+//
+// A field left as it was shown hands back exactly the value the caller wrote (a measured -0.3012
+// mN stays -0.3012, not the -0.30 it shows), and each field's range also admits the value it
+// opened with, so changing only the micrometer of a point the instrument measured always works.
 class ChangeReading : public ChangeReadingBase
 {
 public:
@@ -17,10 +21,29 @@ public:
     double micrometer = 0.0; // µm, whole numbers 0 to 99999
     double force = 0.0;      // in the caption's unit, two decimals
 
+    // A field outside its range refuses OK with a message that names the field and its range.
+    bool Validate() override;
     // All or nothing: when a field is refused, neither member changes (the toolkit's validators
     // check while they transfer, field by field).
     bool TransferDataFromWindow() override;
 
 private:
+    // One of the two fields: its range and what it showed when the dialog opened.
+    struct Field
+    {
+        wxTextCtrl* ctrl;
+        wxStaticText* caption;
+        int decimals;
+        double min;
+        double max;
+        wxString shown;
+    };
+
     void OnInitDialog(wxInitDialogEvent& event) override;
+    // Widens the field's range to the value it shows now and passes the range to its validator.
+    void AdmitShownValue(Field& field);
+    bool IsAcceptable(const Field& field) const;
+
+    Field m_micrometer;
+    Field m_force;
 };

@@ -303,11 +303,14 @@ void QelNormTab::OnMenuChangePoint(wxCommandEvent&)
     const double force = i == 0 ? c.m_F0 : c.m_Readings[i - 1].force;
     dialog.micrometer = i == 0 ? c.m_X0 : c.m_Readings[i - 1].micrometer;
     dialog.force = ShownForce(force);
+    const double shownForce = dialog.force;
     if (dialog.ShowModal() != wxID_OK)
         return;
 
+    // A force left as it was keeps its mN value: g and back would not give the same bits.
+    const double stored = dialog.force == shownForce ? force : StoredForce(dialog.force);
     SetModified(true);
-    m_calculation->ChangeReading(i, dialog.micrometer, StoredForce(dialog.force));
+    m_calculation->ChangeReading(i, dialog.micrometer, stored);
     RefreshGrid();
 }
 

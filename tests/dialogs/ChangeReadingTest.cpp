@@ -4,6 +4,7 @@
 #include "WindowTesting.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -70,8 +71,9 @@ TEST_F(ChangeReadingTest, FieldsShowWhatTheCallerWrote)
     }
 }
 
-// OK hands back only values inside the ranges: an out-of-range one keeps the dialog open and
-// changes nothing; an empty field counts as 0; Cancel never changes what the caller wrote.
+// OK hands back only values inside the ranges: an out-of-range one keeps the dialog open, changes
+// nothing and says why (OK used to do nothing without a word); an empty field counts as 0; Cancel
+// never changes what the caller wrote.
 TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
 {
     const struct
@@ -83,20 +85,28 @@ TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
         bool accepted;
         double micrometer; // when accepted
         double force;
+        const char* refusal; // when refused
     } cases[] = {
-        {"largest in mN", true, "99999", "2000", true, 99999, 2000},
-        {"empty fields are 0", true, "", "", true, 0, 0},
-        {"zero in g", false, "0", "0", true, 0, 0},
-        {"two decimals", false, "250", "12.34", true, 250, 12.34},
-        {"largest in g", false, "1", "200", true, 1, 200},
-        {"micrometer above 99999", true, "100000", "5", false, 0, 0},
-        {"force above 2000 mN", true, "500", "2000.01", false, 0, 0},
-        {"force above 200 g", false, "500", "200.01", false, 0, 0},
-        {"2000 is too much in g", false, "500", "2000", false, 0, 0},
+        {"largest in mN", true, "99999", "2000", true, 99999, 2000, ""},
+        {"empty fields are 0", true, "", "", true, 0, 0, ""},
+        {"zero in g", false, "0", "0", true, 0, 0, ""},
+        {"two decimals", false, "250", "12.34", true, 250, 12.34, ""},
+        {"largest in g", false, "1", "200", true, 1, 200, ""},
+        {"micrometer above 99999", true, "100000", "5", false, 0, 0,
+         "Validation conflict: Micrometer must be a number from 0 to 99999."},
+        {"force above 2000 mN", true, "500", "2000.01", false, 0, 0,
+         "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00."},
+        {"force above 200 g", false, "500", "200.01", false, 0, 0,
+         "Validation conflict: Force (g) must be a number from 0.00 to 200.00."},
+        {"2000 is too much in g", false, "500", "2000", false, 0, 0,
+         "Validation conflict: Force (g) must be a number from 0.00 to 200.00."},
+        {"negative force typed in", true, "500", "-1", false, 0, 0,
+         "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        m_hook.refusals.clear();
         ProbedChangeReading dialog(nullptr, c.milliNewton);
         dialog.micrometer = 1234;
         dialog.force = 5.5;
@@ -114,13 +124,74 @@ TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
             EXPECT_EQ(wxID_OK, result);
             EXPECT_EQ(c.micrometer, dialog.micrometer);
             EXPECT_DOUBLE_EQ(c.force, dialog.force);
+            EXPECT_TRUE(m_hook.refusals.empty());
         }
         else
         {
+            EXPECT_EQ(std::vector<std::string>{c.refusal}, m_hook.refusals);
             EXPECT_TRUE(stayedOpen);
             EXPECT_EQ(wxID_CANCEL, result);
             EXPECT_EQ(1234, dialog.micrometer);
             EXPECT_EQ(5.5, dialog.force);
+        }
+    }
+}
+
+// A point the instrument measured must pass the editor unchanged: a slack preparation reads
+// slightly negative (-0.30 mN), which the force range alone would refuse, so changing only the
+// micrometer of such a zero point did nothing at all. A field left as shown hands back the exact
+// value (not the two decimals it shows); the range admits the value shown at opening, and no more.
+TEST_F(ChangeReadingTest, MeasuredValuesPassUnchanged)
+{
+    const struct
+    {
+        const char* name;
+        bool milliNewton;
+        double openForce;
+        const char* forceText; // nullptr: left as shown
+        bool accepted;
+        double force; // when accepted
+        const char* refusal;
+    } cases[] = {
+        {"-0.30 mN left as shown", true, -0.30, nullptr, true, -0.30, ""},
+        {"-0.3012 mN keeps its digits", true, -0.3012, nullptr, true, -0.3012, ""},
+        {"-0.0306 g keeps its digits", false, -0.0305915, nullptr, true, -0.0305915, ""},
+        {"2500 mN from a file left as shown", true, 2500, nullptr, true, 2500, ""},
+        {"retyped as shown", true, -0.30, "-0.30", true, -0.30, ""},
+        {"between the opening value and 0", true, -0.30, "-0.10", true, -0.10, ""},
+        {"below the opening value", true, -0.30, "-0.31", false, 0,
+         "Validation conflict: Force (mN) must be a number from -0.30 to 2000.00."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_hook.refusals.clear();
+        ProbedChangeReading dialog(nullptr, c.milliNewton);
+        dialog.micrometer = 1200;
+        dialog.force = c.openForce;
+        bool stayedOpen = false;
+        const int result = dialog.ShowModalWhile([&] {
+            dialog.MicrometerField()->ChangeValue("1250");
+            if (c.forceText)
+                dialog.ForceField()->ChangeValue(c.forceText);
+            dialog.Click(wxID_OK);
+            stayedOpen = dialog.IsModal();
+            if (stayedOpen)
+                dialog.Click(wxID_CANCEL);
+        });
+        if (c.accepted)
+        {
+            EXPECT_EQ(wxID_OK, result);
+            EXPECT_EQ(1250, dialog.micrometer);
+            EXPECT_EQ(c.force, dialog.force);
+            EXPECT_TRUE(m_hook.refusals.empty());
+        }
+        else
+        {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(std::vector<std::string>{c.refusal}, m_hook.refusals);
+            EXPECT_EQ(1200, dialog.micrometer);
+            EXPECT_EQ(c.openForce, dialog.force);
         }
     }
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // The reading editor with its fields in reach.
 class ProbedChangeReading : public ChangeReading
@@ -36,19 +39,27 @@ public:
     }
 };
 
-// Lets the reading editor run for real and fails the test on any other modal dialog (which
-// would otherwise wait for a user under Xvfb).
+// Lets the reading editor run for real, answers its refusals with OK and keeps their texts, and
+// fails the test on any other modal dialog (which would otherwise wait for a user under Xvfb).
 class OnlyTheReadingEditor : public wxModalDialogHook
 {
 public:
     OnlyTheReadingEditor() { Register(); }
     ~OnlyTheReadingEditor() override { Unregister(); }
 
+    // "caption: message" of each refusal, in order.
+    std::vector<std::string> refusals;
+
 protected:
     int Enter(wxDialog* dialog) override
     {
         if (dynamic_cast<ChangeReading*>(dialog))
             return wxID_NONE;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            refusals.push_back((box->GetCaption() + ": " + box->GetMessage()).ToStdString());
+            return wxID_OK;
+        }
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
         return wxID_CANCEL;
     }
