@@ -238,4 +238,98 @@ TEST_F(DialogsOnDesktop, AboutShowsWholeAndCentred)
                                EXPECT_TRUE(SaveScreenshot(open, "dialog_about"));
                            });
 }
+// Types into a field of the open dialog and presses Return, as a user does: with real key
+// presses, once the field has the focus; then waits for the dialog to close.
+void TypeAndPressReturn(ChangeReading* dialog, wxTextCtrl* field, const char* text)
+{
+    ASSERT_TRUE(WaitUntilSettled(dialog));
+    field->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
+    field->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text(text);
+    PumpUntil([&] { return field->GetValue() == text; }, 3000);
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 3000)) << "Return left the dialog open";
+}
+
+// The reading editor with its fields in reach.
+class FieldsOf : public ChangeReading
+{
+public:
+    static wxTextCtrl* Micrometer(ChangeReading* dialog) { return static_cast<FieldsOf*>(dialog)->m_micrometerField; }
+    static wxTextCtrl* Force(ChangeReading* dialog) { return static_cast<FieldsOf*>(dialog)->m_forceField; }
+};
+
+// Return in the reading dialogs did nothing (no default button); it must press OK, through the
+// same checks as a click, and so add or change the point. The changed zero point was measured at
+// -0.914 mN (below the force range) and only its micrometer is retyped, with forces shown in g:
+// the force must come back bit for bit (mN to g and back gives -0.9140000000000001).
+TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
+{
+    auto* micrometerField = wxDynamicCast(m_page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_NE(nullptr, micrometerField);
+    const auto pressAddPoint = [&] {
+        wxCommandEvent event(wxEVT_BUTTON, ID_ADD_POINT);
+        event.SetEventObject(m_page->FindWindow(ID_ADD_POINT));
+        m_page->FindWindow(ID_ADD_POINT)->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto calculation = m_page->GetCalculation();
+
+    micrometerField->ChangeValue("1200");
+    WhileOpen<ChangeReading>(pressAddPoint, [&](ChangeReading* dialog) {
+        EXPECT_EQ("Add initial reading", dialog->GetTitle());
+        TypeAndPressReturn(dialog, FieldsOf::Force(dialog), "0.5");
+    });
+    EXPECT_EQ(1200, calculation->m_X0);
+    EXPECT_EQ(0.5, calculation->m_F0);
+
+    micrometerField->ChangeValue("1300");
+    WhileOpen<ChangeReading>(pressAddPoint, [&](ChangeReading* dialog) {
+        EXPECT_EQ("Add reading", dialog->GetTitle());
+        TypeAndPressReturn(dialog, FieldsOf::Force(dialog), "0.8");
+    });
+    ASSERT_EQ(1u, calculation->m_Readings.size());
+    EXPECT_EQ(1300, calculation->m_Readings[0].micrometer);
+    EXPECT_EQ(0.8, calculation->m_Readings[0].force);
+
+    m_page->SetInitialReading(1200, -0.914);
+    m_page->SetForceUnit(2);
+    auto* grid = wxDynamicCast(m_page->FindWindow(ID_READINGS_GRID), wxGrid);
+    ASSERT_NE(nullptr, grid);
+    grid->SelectRow(0);
+    WhileOpen<ChangeReading>(
+        [&] {
+            wxCommandEvent event(wxEVT_MENU, ID_CHANGE_POINT);
+            m_page->GetEventHandler()->ProcessEvent(event);
+        },
+        [&](ChangeReading* dialog) {
+            EXPECT_EQ("Change reading", dialog->GetTitle());
+            EXPECT_EQ("-0.09", FieldsOf::Force(dialog)->GetValue());
+            TypeAndPressReturn(dialog, FieldsOf::Micrometer(dialog), "1250");
+        });
+    EXPECT_EQ(1250, calculation->m_X0);
+    EXPECT_EQ(-0.914, calculation->m_F0);
+    EXPECT_TRUE(m_dialogs.messages.empty());
+
+    // A refused value: Return shows why and keeps the dialog open, as a click on OK does.
+    WhileOpen<ChangeReading>(
+        [&] {
+            wxCommandEvent event(wxEVT_MENU, ID_CHANGE_POINT);
+            m_page->GetEventHandler()->ProcessEvent(event);
+        },
+        [&](ChangeReading* dialog) {
+            wxTextCtrl* field = FieldsOf::Micrometer(dialog);
+            ASSERT_TRUE(WaitUntilSettled(dialog));
+            field->SetFocus();
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
+            field->ChangeValue("100000");
+            wxUIActionSimulator().Char(WXK_RETURN);
+            PumpUntil([&] { return !m_dialogs.messages.empty(); }, 3000);
+            EXPECT_TRUE(dialog->IsModal());
+        });
+    EXPECT_EQ(std::vector<wxString>{"Validation conflict: Micrometer must be a number from 0 to 99999."},
+              m_dialogs.messages);
+    EXPECT_EQ(1250, calculation->m_X0);
+}
 } // namespace
