@@ -193,6 +193,10 @@ TEST_F(FrameTest, OnlyTheSelectedPagesGraphRepaints)
     seen = paintsOver(1200);
     EXPECT_GE(seen[2], 4) << "the newly shown graph repaints on its own";
     EXPECT_EQ(seen[0] + seen[1] + seen[3], 0);
+
+    // The paint handlers count into this test's own vector: the window must go before it does.
+    frame->Destroy();
+    PumpUntil([&] { return !frame; }, 3000);
 }
 
 // The force-unit commands must reach "Config.ini", or the choice is lost at the next start.
