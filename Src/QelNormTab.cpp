@@ -260,14 +260,19 @@ void QelNormTab::SetModified(bool modified)
 
 void QelNormTab::ClearAllReadings()
 {
+    AbandonReading();
     m_calculation->Reset();
     m_grid->ClearGrid();
-    ApplySettings();
     if (m_readingsTest.Load())
         m_micrometer = m_readingsTest.Current()->first;
     m_fileName.clear();
     m_configuration.dontLoadSave = false;
     m_configuration.Load();
+    // Loading runs no change callback: the calculation takes the reloaded settings here, so that
+    // it computes with exactly what the settings panel shows. A missing settings file also brings
+    // the chamber back to mN.
+    m_grid->SetColLabelValue(kForceColumn, ForceColumnLabel());
+    ApplySettings();
     m_modified = false;
     if (m_frame)
         m_frame->UpdateTitle(wxEmptyString);

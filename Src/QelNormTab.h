@@ -126,6 +126,11 @@ private:
     void ShowMicrometer();
     void PlaySoundFile(const wxString& fileName);
 
+    // Before the page's data are replaced: closes a running countdown without a reading and drops
+    // the completion of an immediate reading still under way.
+    void AbandonReading();
+    // The field, button, grid and graph, which a running countdown disables.
+    void EnableReadingControls(bool enable);
     void StartImmediateReading(bool sound);
     void CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer);
 
@@ -155,8 +160,12 @@ private:
     Configuration m_configuration;
     Controller* m_controller = nullptr;
     double m_micrometer = 0.0;
-    // The immediate reading in flight; cleared by its completion on the GUI thread.
+    // The immediate reading in flight; cleared by its completion on the GUI thread, or when the
+    // page's data are replaced.
     dc::async::TaskHandle m_readingTask;
+    // Counts the replacements of the page's data (File > New, File > Open); an immediate reading
+    // completes only into the data it was started for.
+    unsigned m_readingGeneration = 0;
     ReadingsTestFile m_readingsTest;
     boost::signals2::scoped_connection m_forceUnitConnection;
     // Work posted to the GUI thread holds a weak reference to this and does nothing once the

@@ -15,6 +15,7 @@ int QelNormTab::SaveToXml(wxXmlNode* rootnode)
 
 int QelNormTab::LoadFromXml(wxXmlNode* node)
 {
+    AbandonReading();
     ChamberXml::Load(node, m_configuration, *m_calculation);
     TransferDataToWindow();
     // The settings now come from the data file: keep the chamber's settings file as it is. Saving

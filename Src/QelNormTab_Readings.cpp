@@ -119,11 +119,7 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
         return; // a tick
 
     const bool enable = code != kCountdownStarted;
-    for (int id = kFirstPageControl; id <= kLastPageControl; ++id)
-    {
-        if (wxWindow* window = FindWindow(id))
-            window->Enable(enable);
-    }
+    EnableReadingControls(enable);
 
     if (code == kCountdownComplete || code == kReadForceNow)
     {
@@ -147,6 +143,30 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
     m_settingsPanel->EnableControls(enable);
 }
 
+void QelNormTab::EnableReadingControls(bool enable)
+{
+    for (int id = kFirstPageControl; id <= kLastPageControl; ++id)
+    {
+        if (wxWindow* window = FindWindow(id))
+            window->Enable(enable);
+    }
+}
+
+void QelNormTab::AbandonReading()
+{
+    // A completion still on its way belongs to the data being replaced.
+    ++m_readingGeneration;
+    m_readingTask = dc::async::TaskHandle();
+    if (m_timerDialog)
+    {
+        m_timerDialog->Abandon();
+        m_timerDialog->Destroy();
+        m_timerDialog = nullptr;
+        EnableReadingControls(true);
+        m_settingsPanel->EnableControls(true);
+    }
+}
+
 void QelNormTab::StartImmediateReading(bool sound)
 {
     const std::weak_ptr<char> alive = m_alive;
@@ -154,9 +174,10 @@ void QelNormTab::StartImmediateReading(bool sound)
     const int chamber = m_chamber;
     // The point goes where the field stood when the reading was asked for.
     const double micrometer = m_micrometer;
+    const unsigned generation = m_readingGeneration;
 
     m_readingTask = dc::async::Run(
-        [alive, page, chamber, sound, micrometer] {
+        [alive, page, chamber, sound, micrometer, generation] {
             auto pending = std::make_shared<PendingForce>();
             auto subscriber = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
                 [pending, chamber](const DeviceUpdate& update) {
@@ -169,9 +190,11 @@ void QelNormTab::StartImmediateReading(bool sound)
 
             float force = 0.0f;
             const bool arrived = pending->Wait(ImmediateReadingTimeoutMs, force);
-            dc::async::RunOnMainThread([alive, page, arrived, force, sound, micrometer] {
+            dc::async::RunOnMainThread([alive, page, arrived, force, sound, micrometer, generation] {
                 if (alive.expired())
                     return; // the page was closed while the instrument was asked
+                if (generation != page->m_readingGeneration)
+                    return; // the page was cleared or loaded meanwhile
                 page->CompleteImmediateReading(arrived, force, sound, micrometer);
             });
             subscriber.reset(); // unsubscribes: the publisher holds it weakly

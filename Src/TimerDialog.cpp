@@ -157,6 +157,13 @@ void TimerDialog::OnTimer(wxTimerEvent& event)
     event.Skip();
 }
 
+void TimerDialog::Abandon()
+{
+    m_finished = true;
+    m_timer.Stop();
+    Hide();
+}
+
 void TimerDialog::Finish(int code)
 {
     if (m_finished)

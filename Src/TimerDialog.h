@@ -41,6 +41,10 @@ public:
     // The mean of the collected forces in mN (summed in double precision); 0 when there is none.
     float GetAverage() const;
 
+    // Ends the countdown without a code, for an owner whose data the reading no longer belongs
+    // to; the owner then destroys the dialog.
+    void Abandon();
+
     // Takes one instrument update on the GUI thread: a forces update inside the averaging
     // window adds the five mN samples of the chamber's channel.
     void OnDeviceUpdate(const DeviceUpdate& update);

@@ -198,6 +198,19 @@ TEST_F(ChamberPage, NewWithoutTestFileKeepsTheField)
     EXPECT_EQ(Field()->GetValue(), "4321");
 }
 
+// File > New without a settings file brings the chamber back to mN; the force column's label
+// stayed "Force (g)" over values in mN.
+TEST_F(ChamberPage, NewWithoutSettingsFileShowsForcesInMilliNewton)
+{
+    MakePage();
+    m_page->SetForceUnit(2);
+    EXPECT_EQ(Grid()->GetColLabelValue(2), "Force (g)");
+    m_page->ClearAllReadings();
+    m_page->SetInitialReading(1000, 9.80665);
+    EXPECT_EQ(Cell(0, 2), "9.81");
+    EXPECT_EQ(Grid()->GetColLabelValue(2), "Force (mN)");
+}
+
 // Export is offered for a curve that reached the target pressure or did not converge, never for
 // an extrapolated one nor without points.
 TEST_F(ChamberPage, ResultOnlyForSuccessOrNoConvergence)

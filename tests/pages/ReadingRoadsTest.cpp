@@ -10,7 +10,9 @@
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/sstream.h>
 #include <wx/textctrl.h>
+#include <wx/xml/xml.h>
 
 #include <atomic>
 #include <chrono>
@@ -262,6 +264,19 @@ protected:
         return m_page;
     }
 
+    // "Add Point" on an online page of chamber 1 whose road is a countdown with the alarm; the codes
+    // the dialog sends from then on go to codes.
+    TimerDialog* StartCountdown(int delaySeconds, int averagingSeconds, std::vector<int>& codes)
+    {
+        SetRoad(OnlinePage(1, "1000"), delaySeconds, averagingSeconds, true);
+        PressAddPoint();
+        TimerDialog* dialog = Countdown();
+        if (dialog)
+            dialog->m_signal.connect([&codes](int code, int) { codes.push_back(code); });
+        UpdateUI();
+        return dialog;
+    }
+
     bool PageEnabled() const
     {
         for (int id : {int(ID_MICROMETER), int(ID_ADD_POINT), int(ID_READINGS_GRID), int(ID_GRAPH), 506})
@@ -280,13 +295,8 @@ protected:
 // in the averaging window, with the alarm; then everything is enabled again.
 TEST_F(InstrumentRoads, CountdownAddsTheAverage)
 {
-    SetRoad(OnlinePage(1, "1000"), 2, 2, true);
-    PressAddPoint();
-    TimerDialog* dialog = Countdown();
-    ASSERT_NE(dialog, nullptr);
     std::vector<int> codes;
-    dialog->m_signal.connect([&codes](int code, int) { codes.push_back(code); });
-    UpdateUI();
+    ASSERT_NE(StartCountdown(2, 2, codes), nullptr);
     EXPECT_FALSE(PageEnabled());
     EXPECT_FALSE(AddPointButton()->IsEnabled());
     EXPECT_FALSE(m_page->CanStartReading());
@@ -448,4 +458,110 @@ TEST_F(InstrumentRoads, SilentInstrumentGivesUpQuietly)
     EXPECT_TRUE(m_sounds.empty());
     hidsim::Reattach(m_vorn);
 }
+
+// A chamber element with a zero point and two readings, as File > Open hands it to a page.
+wxXmlDocument LoadedChamber()
+{
+    wxXmlDocument document;
+    wxStringInputStream in("<Chamber Chamber=\"1\"><Settings><EyePiece>2.00</EyePiece></Settings><Readings>"
+                           "<Reading><Micrometer>2000</Micrometer><Force>1.00</Force></Reading>"
+                           "<Reading><Micrometer>2100</Micrometer><Force>3.00</Force></Reading>"
+                           "<Reading><Micrometer>2200</Micrometer><Force>7.00</Force></Reading>"
+                           "</Readings></Chamber>");
+    document.Load(in);
+    return document;
+}
+
+// How the page's data are replaced while a reading is under way.
+enum class Replace
+{
+    New,
+    Open
+};
+
+// A reading under way when File > New or File > Open replaced the page's data used to land in the
+// new data: the emptied chamber got a zero point from the old run (or the opened file one more
+// reading), marked modified. Clearing or loading ends the countdown without a code and drops the
+// reading's completion; the page can take a reading again at once.
+class ReadingCrossesReplacement : public InstrumentRoads, public testing::WithParamInterface<Replace>
+{
+protected:
+    void ReplaceData()
+    {
+        if (GetParam() == Replace::New)
+        {
+            m_page->ClearAllReadings();
+        }
+        else
+        {
+            wxXmlDocument document = LoadedChamber();
+            m_page->LoadFromXml(document.GetRoot());
+        }
+    }
+
+    // The page holds exactly what the replacement gave it.
+    void ExpectOnlyTheReplacement()
+    {
+        const Calculation& c = *m_page->GetCalculation();
+        if (GetParam() == Replace::New)
+        {
+            EXPECT_FALSE(c.HasZeroPoint());
+            EXPECT_TRUE(c.m_Readings.empty());
+            EXPECT_EQ(Cell(0, 0), "");
+        }
+        else
+        {
+            EXPECT_EQ(c.m_X0, 2000);
+            EXPECT_EQ(c.m_Readings.size(), 2u);
+            EXPECT_EQ(Cell(3, 0), "");
+        }
+        EXPECT_FALSE(m_page->IsModified());
+        EXPECT_TRUE(m_sounds.empty());
+    }
+};
+
+TEST_P(ReadingCrossesReplacement, Countdown)
+{
+    std::vector<int> codes;
+    ASSERT_NE(StartCountdown(1, 1, codes), nullptr);
+    ASSERT_FALSE(PageEnabled());
+
+    ReplaceData();
+    EXPECT_TRUE(m_page->CanStartReading());
+    UpdateUI();
+    EXPECT_TRUE(PageEnabled()) << "the countdown's end gives the page back";
+    // Past the countdown's end, and past an immediate reading it could have fallen back to.
+    Pump([] { return false; }, 1500);
+    EXPECT_EQ(Countdown(), nullptr);
+    EXPECT_TRUE(codes.empty()) << codes.front();
+    ExpectOnlyTheReplacement();
+}
+
+TEST_P(ReadingCrossesReplacement, ImmediateReading)
+{
+    SetRoad(OnlinePage(1, "1000"), 0, 2, true);
+    PressAddPoint();
+    ASSERT_FALSE(m_page->CanStartReading());
+
+    ReplaceData();
+    EXPECT_TRUE(m_page->CanStartReading());
+    Pump([] { return false; }, 500); // the instrument's next update has long come
+    ExpectOnlyTheReplacement();
+
+    // The next reading is taken as usual (New has brought back the settings file's delay).
+    SetRoad(m_page, 0, 2, false);
+    Field()->ChangeValue("2300");
+    PressAddPoint();
+    const size_t readings = m_page->GetCalculation()->m_Readings.size();
+    ASSERT_TRUE(Pump([&] { return m_page->CanStartReading(); }, 3000));
+    if (GetParam() == Replace::New)
+        EXPECT_EQ(m_page->GetCalculation()->m_X0, 2300);
+    else
+        EXPECT_EQ(m_page->GetCalculation()->m_Readings.size(), readings + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewAndOpen, ReadingCrossesReplacement, testing::Values(Replace::New, Replace::Open),
+                         [](const testing::TestParamInfo<Replace>& info) {
+                             return info.param == Replace::New ? "New" : "Open";
+                         });
 } // namespace

@@ -144,34 +144,36 @@ TEST_F(SettingsPanelTest, FieldsShowTheConfiguration)
 }
 
 // Guards against out-of-range values reaching the settings file (or the calculation through the
-// change callback), and against an empty field not counting as 0.
+// change callback), against an empty field not counting as 0, and against a refusal that does not
+// say which field takes what.
 TEST_F(SettingsPanelTest, LeavingAChangedFieldSavesOnlyValuesInRange)
 {
+    const char* const tissueLength = "Tissue length must be a number from 0.10 to 10.00.";
     const struct
     {
         int id;
         const char* text;
         const char* key;   // the key saved, or null when the value is refused
-        const char* saved; // its text in the file
+        const char* saved; // its text in the file, or the refusal's text
     } cases[] = {
-        {501, "0.05", nullptr, nullptr},
-        {501, "10.01", nullptr, nullptr},
-        {501, "", nullptr, nullptr},
-        {501, "abc", nullptr, nullptr}, // pasted: the toolkit blanks it, which counts as 0
+        {501, "0.05", nullptr, tissueLength},
+        {501, "10.01", nullptr, tissueLength},
+        {501, "", nullptr, tissueLength},
+        {501, "abc", nullptr, tissueLength}, // pasted: the toolkit blanks it, which counts as 0
         {501, "0.1", "eyePiece", "0.1"},
         {501, "10", "eyePiece", "10"},
-        {502, "33.34", nullptr, nullptr},
+        {502, "33.34", nullptr, "Target pressure must be a number from 0.00 to 33.33."},
         {502, "33.33", "targetPressure", "33.33"},
         {502, "", "targetPressure", "0"},
-        {503, "2.01", nullptr, nullptr},
+        {503, "2.01", nullptr, "Normalization factor must be a number from 0.00 to 2.00."},
         {503, "1.25", "ic", "1.25"},
-        {504, "1001", nullptr, nullptr},
+        {504, "1001", nullptr, "Wire or pin diameter must be a number from 0 to 1000."},
         {504, "1000", "wireOrPinDiameter", "1000"},
         {504, "", "wireOrPinDiameter", "0"},
-        {505, "601", nullptr, nullptr},
+        {505, "601", nullptr, "Data averaging time must be a number from 0 to 600."},
         {505, "600", "onlineAverageTime", "600"},
         {505, "", "onlineAverageTime", "0"},
-        {506, "601", nullptr, nullptr},
+        {506, "601", nullptr, "Delay time must be a number from 0 to 600."},
         {506, "0", "delayTime", "0"},
     };
     for (const auto& c : cases)
@@ -188,7 +190,11 @@ TEST_F(SettingsPanelTest, LeavingAChangedFieldSavesOnlyValuesInRange)
         }
         else
         {
-            wxTEST_DIALOG(Leave(Control(c.id)), wxExpectModal<wxMessageDialog>(wxOK));
+            MessageSeen seen;
+            wxTEST_DIALOG(Leave(Control(c.id)), ExpectMessage(wxOK, &seen));
+            EXPECT_EQ(seen.message, c.saved);
+            EXPECT_EQ(seen.caption, "Validation conflict");
+            EXPECT_TRUE(seen.style & wxICON_EXCLAMATION);
             EXPECT_EQ(m_saves, 0);
             EXPECT_FALSE(std::filesystem::exists(IniPath()));
         }

@@ -1,5 +1,6 @@
 // File > Save, Open and the exports through the real dialogs' answers: the data file read back
 // with xmllint, the load error codes, and no data lost when a write or a replacement fails.
+#include "ChangeReading.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
@@ -8,7 +9,9 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/sstream.h>
+#include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
 #include <csignal>
@@ -255,6 +258,106 @@ TEST_F(FileCommandsTest, OpenAsksAboutUnsavedData)
     EXPECT_EQ(seen.caption, "Load file");
     EXPECT_EQ(seen.message, "There are unsaved data. Are you sure you want to continue?");
     EXPECT_TRUE(Page(2)->IsModified());
+}
+
+// A file gone between choosing and opening it: the message says so, and no page is touched.
+TEST_F(FileCommandsTest, OpenOfAMissingFileSaysSo)
+{
+    FillPages();
+    const wxString first = ChamberXml(Page(0));
+    for (size_t i = 0; i < 4; ++i)
+        Page(i)->SetModified(false);
+    const wxString path = PathOf("gone.xml");
+    WriteText(path, "<Normalization>" + ChamberFixture(2) + "</Normalization>");
+    MessageSeen seen;
+    wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path).Then([&] { wxRemoveFile(path); }), ExpectMessage(wxOK, &seen));
+    EXPECT_EQ(seen.message, "The normalization data file does not exists");
+    EXPECT_EQ(seen.caption, wxMessageBoxCaptionStr);
+    EXPECT_EQ(ChamberXml(Page(0)), first);
+    EXPECT_EQ(Page(0)->GetFileName(), "");
+    EXPECT_EQ(frame->GetTitle(), "Vantrel");
+}
+
+// The settings the calculation works with, and those the page's settings panel shows.
+struct ShownAndUsed
+{
+    double tissueLength, targetPressure, factor, wireDiameter;
+};
+
+ShownAndUsed Shown(QelNormTab* page)
+{
+    const auto value = [page](int id) {
+        double number = 0.0;
+        auto* field = wxDynamicCast(page->FindWindow(id), wxTextCtrl);
+        if (field && !field->GetValue().empty())
+            field->GetValue().ToCDouble(&number);
+        return number;
+    };
+    return {value(501), value(502), value(503), value(504)};
+}
+
+ShownAndUsed Used(QelNormTab* page)
+{
+    const Calculation& c = *page->GetCalculation();
+    return {c.m_TensionDivisor / 2, c.m_TargetPressure, c.m_NormalizationFactor, c.m_WireDiameter};
+}
+
+void ExpectSame(const ShownAndUsed& shown, const ShownAndUsed& used)
+{
+    EXPECT_NEAR(used.tissueLength, shown.tissueLength, 1e-9);
+    EXPECT_NEAR(used.targetPressure, shown.targetPressure, 1e-9);
+    EXPECT_NEAR(used.factor, shown.factor, 1e-9);
+    EXPECT_NEAR(used.wireDiameter, shown.wireDiameter, 1e-9);
+}
+
+// Answers the hand-entry dialog with a zero point.
+class ExpectZeroPoint : public wxExpectModalBase<ChangeReading, ExpectZeroPoint>
+{
+protected:
+    int OnInvoked(ChangeReading* dialog) const override
+    {
+        dialog->micrometer = 1000;
+        dialog->force = 0.5;
+        return wxID_OK;
+    }
+};
+
+// File > New after File > Open went on computing with the data file's settings while the panel
+// showed the chamber's own: a zero point then got the file's IC0 (514.16 for a 100 µm wire).
+TEST_F(FileCommandsTest, AfterOpenAndNewTheCalculationUsesTheSettingsShown)
+{
+    const wxString path = PathOf("wide-wire.xml");
+    WriteText(path, "<Normalization><Chamber Chamber=\"1\"><Settings><Description>d</Description><User>u</User>"
+                    "<DelayTime>3</DelayTime><EyePiece>3.00</EyePiece><IC>0.80</IC>"
+                    "<WireOrPinDiameter>100.00</WireOrPinDiameter><TargetPressure>5.00</TargetPressure></Settings>"
+                    "<Readings><Reading><Micrometer>900</Micrometer><Force>0.10</Force></Reading></Readings>"
+                    "</Chamber></Normalization>");
+    Notebook()->SetSelection(0);
+    QelNormTab* page = Page(0);
+    const ShownAndUsed own = Shown(page);
+    ASSERT_EQ(own.wireDiameter, 40) << "the chamber's own settings are the defaults";
+
+    Open(path);
+    EXPECT_EQ(Shown(page).wireDiameter, 100);
+    EXPECT_EQ(Shown(page).tissueLength, 3);
+    EXPECT_EQ(Shown(page).targetPressure, 5);
+    ExpectSame(Shown(page), Used(page));
+    EXPECT_EQ(page->GetCalculation()->m_X0, 900);
+    EXPECT_NEAR(page->GetCalculation()->m_IC0, 514.16, 0.005);
+
+    {
+        GTestModalHook noDialog(__FILE__, __LINE__, ""); // nothing unsaved: no question
+        Command(ID_NEW);
+    }
+    EXPECT_EQ(Shown(page).wireDiameter, 40);
+    ExpectSame(Shown(page), Used(page));
+
+    wxTEST_DIALOG(Command(ID_ADD_MANUAL_READING), ExpectZeroPoint());
+    ASSERT_TRUE(page->GetCalculation()->HasZeroPoint());
+    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCellValue(0, 1), "205.66");
+    ExpectSame(Shown(page), Used(page));
 }
 
 // Answering the overwrite question: No keeps the old file, Yes replaces it.

@@ -108,6 +108,32 @@ TEST_F(FrameTest, UpdateUiRulesFollowTheUnitModeAndTheResult)
     EXPECT_FALSE(bar->IsEnabled(ID_EXPORT_PDF));
 }
 
+// The exports follow the result of the page shown: a rule that never offered them, or that asked
+// another page, would pass a check of the disabled state alone.
+TEST_F(FrameTest, ExportsAreOfferedExactlyWhenTheShownPageHasAResult)
+{
+    QelNormTab* page = Page(1);
+    page->SetInitialReading(1000, 0);
+    for (const auto& [micrometer, force] : {std::pair{1050.0, 1.0}, {1100.0, 2.0}, {1150.0, 4.0}})
+        page->AddReading(micrometer, force);
+    ASSERT_TRUE(page->HasResult());
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    const auto offered = [&](size_t selected) {
+        Notebook()->SetSelection(selected);
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(bar->IsEnabled(ID_EXPORT_CSV), bar->IsEnabled(ID_EXPORT_PDF));
+        return bar->IsEnabled(ID_EXPORT_CSV);
+    };
+    EXPECT_FALSE(offered(0));
+    EXPECT_TRUE(offered(1));
+    EXPECT_FALSE(offered(2));
+
+    // The result gone (File > New on that page): no longer offered.
+    page->ClearAllReadings();
+    EXPECT_FALSE(offered(1));
+}
+
 // The program asks update-UI rules only of windows that want them: a rule whose window does not
 // ask is never run, and the page's field and button stay disabled (or the menus stale) for good.
 TEST_F(FrameTest, UpdateUiRulesRunInTheProgramsOwnMode)
@@ -167,6 +193,10 @@ TEST_F(FrameTest, OnlyTheSelectedPagesGraphRepaints)
     seen = paintsOver(1200);
     EXPECT_GE(seen[2], 4) << "the newly shown graph repaints on its own";
     EXPECT_EQ(seen[0] + seen[1] + seen[3], 0);
+
+    // The paint handlers count into this test's own vector: the window must go before it does.
+    frame->Destroy();
+    PumpUntil([&] { return !frame; }, 3000);
 }
 
 // The force-unit commands must reach "Config.ini", or the choice is lost at the next start.
