@@ -30,6 +30,8 @@ const char* const kChamberName = "Chamber";
 const int kXmlIndent = 2;
 
 const char* const kUnsavedQuestion = "There are unsaved data. Are you sure you want to continue?";
+// The questions that would throw data away: Return must keep it, only Yes consents.
+const long kDiscardQuestionStyle = wxYES_NO | wxNO_DEFAULT;
 
 // An existing file at the chosen path that the new one cannot take the place of.
 void ShowCannotReplace()
@@ -200,10 +202,9 @@ void QelNormFrame::OnChangedSize(wxSizeEvent&)
 {
     if (!m_panel)
         return;
+    // The notebook gives its pages the area below its tabs; a page sized to the notebook's whole
+    // client size reached below the notebook, its graph under the status bar.
     m_panel->SetSize(GetClientSize());
-    const wxSize pageSize = m_notebook->GetClientSize();
-    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-        m_notebook->GetPage(i)->SetSize(pageSize);
 }
 
 void QelNormFrame::OnClose(wxCloseEvent& event)
@@ -211,7 +212,7 @@ void QelNormFrame::OnClose(wxCloseEvent& event)
     if (AnyPageModified() &&
         wxMessageBox("Vantrel will be closed without saving data. Make sure the data has been saved to a file "
                      "before closing Vantrel. Do you want to close Vantrel?",
-                     kAppName, wxYES_NO, nullptr) != wxYES)
+                     kAppName, kDiscardQuestionStyle, nullptr) != wxYES)
     {
         if (event.CanVeto())
             event.Veto();
@@ -310,7 +311,7 @@ void QelNormFrame::OnAddManualReading(wxCommandEvent&)
 
 void QelNormFrame::OnClearAllReadings(wxCommandEvent&)
 {
-    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "New", wxYES_NO, nullptr) != wxYES)
+    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "New", kDiscardQuestionStyle, nullptr) != wxYES)
         return;
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
         GetPage(i)->ClearAllReadings();
@@ -353,12 +354,16 @@ void QelNormFrame::OnExit(wxCommandEvent&)
 
 // ---- The data file and the exports ----
 
-wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard)
+wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard, const wxString& extension)
 {
     wxFileDialog dialog(this, _("Save normalization data to file"), "", "", wildcard, wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK)
         return "";
-    const wxString path = dialog.GetPath();
+    // A name typed without extension gets the command's: Open lists only "*.xml".
+    wxFileName chosen(dialog.GetPath());
+    if (chosen.GetExt().empty())
+        chosen.SetExt(extension);
+    const wxString path = chosen.GetFullPath();
     if (wxFileName::Exists(path, wxFILE_EXISTS_ANY))
     {
         if (wxMessageBox("The export file already exists. Do you want to overwrite it ?", "Overwrite existing file",
@@ -385,7 +390,7 @@ QelNormFrame::WriteResult QelNormFrame::WriteReplacing(const wxString& target,
 
 void QelNormFrame::OnSave(wxCommandEvent&)
 {
-    const wxString path = ChooseTargetFile("XML files (*.xml|*.xml");
+    const wxString path = ChooseTargetFile("XML files (*.xml|*.xml", "xml");
     if (path.empty())
         return;
 
@@ -429,7 +434,7 @@ void QelNormFrame::OnSave(wxCommandEvent&)
 
 void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
 {
-    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "Load file", wxYES_NO, nullptr) != wxYES)
+    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) != wxYES)
         return;
 
     wxFileDialog dialog(this, _("Load normalization data from file"), "", "", "XML files (*.xml|*.xml", wxFD_OPEN);
@@ -501,7 +506,8 @@ void QelNormFrame::Export(bool pdf)
     QelNormTab* page = GetCurrentPage();
     if (!page)
         return;
-    const wxString path = ChooseTargetFile(pdf ? "PDF files (*.pdf|*.pdf" : "CSV files (*.csv|*.csv");
+    const wxString path = pdf ? ChooseTargetFile("PDF files (*.pdf|*.pdf", "pdf")
+                              : ChooseTargetFile("CSV files (*.csv|*.csv", "csv");
     if (path.empty())
         return;
 

@@ -94,8 +94,9 @@ private:
     QelNormTab* GetCurrentPage() const;
     bool AnyPageModified() const;
 
-    // Asks for the file a command writes; empty when the command is to end.
-    wxString ChooseTargetFile(const wxString& wildcard);
+    // Asks for the file a command writes, with extension added when the name has none; empty when
+    // the command is to end.
+    wxString ChooseTargetFile(const wxString& wildcard, const wxString& extension);
     enum class WriteResult
     {
         Written,

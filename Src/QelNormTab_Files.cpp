@@ -7,6 +7,7 @@
 #include "graph/Controller.h"
 
 #include <wx/datetime.h>
+#include <wx/grid.h>
 
 int QelNormTab::SaveToXml(wxXmlNode* rootnode)
 {
@@ -22,6 +23,8 @@ int QelNormTab::LoadFromXml(wxXmlNode* node)
     // still runs the change callback, which applies the settings, recalculates and fills the grid.
     m_configuration.dontLoadSave = true;
     m_configuration.Save();
+    // The loaded readings start at the top: a grid left scrolled would hide X0 and the first ones.
+    m_grid->Scroll(0, 0);
     return 0;
 }
 

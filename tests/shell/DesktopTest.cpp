@@ -1,0 +1,265 @@
+// The main window as a user meets it on a desktop (also run under a window manager): a layout that
+// follows the frame's size, questions whose Return keeps the data, file names that Open lists,
+// grids that show their first row after Open, and pictures of the window and the report.
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/sstream.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/xml/xml.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// GTK's own resize of a top-level window: the program learns of it only from GTK's allocation, as
+// of a resize by the window manager when the user drags the border (wxWindow::SetSize instead lays
+// the window out at once).
+// (GTK's sizes leave out the window manager's decorations; the toolkit's include them.)
+extern "C" void gtk_window_resize(void* window, int width, int height);
+extern "C" void gtk_window_get_size(void* window, int* width, int* height);
+
+namespace
+{
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+// Resizing the frame, as the window manager does when the user drags its border (the toolkit
+// learns the new size only from the allocation): the pages were sized to the notebook's whole
+// client area, tabs included, so the graph's bottom with its axis title lay under the status bar
+// until some later relayout. Larger, then smaller, on the shown page and on one shown afterwards.
+TEST_F(FrameTest, GraphStaysAboveTheStatusBarAfterResizing)
+{
+    PumpUntil([] { return false; }, 300);
+    const wxSize start = frame->GetSize();
+    wxSize gtkStart;
+    gtk_window_get_size(frame->GetHandle(), &gtkStart.x, &gtkStart.y);
+    for (const wxSize change : {wxSize(200, 150), wxSize(0, 0)})
+    {
+        const wxSize size = start + change;
+        gtk_window_resize(frame->GetHandle(), gtkStart.x + change.x, gtkStart.y + change.y);
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == size; }, 3000)) << "the frame was not resized";
+        for (size_t index : {size_t(0), size_t(2)})
+        {
+            SCOPED_TRACE(index);
+            Notebook()->SetSelection(index);
+            PumpUntil([] { return false; }, 300);
+            const wxRect graph = Page(index)->FindWindow(ID_GRAPH)->GetScreenRect();
+            const wxRect bar = frame->GetStatusBar()->GetScreenRect();
+            EXPECT_LT(graph.GetBottom(), bar.GetTop()) << "frame " << size.x << " x " << size.y;
+            EXPECT_TRUE(Notebook()->GetScreenRect().Contains(graph));
+        }
+    }
+}
+
+struct QuestionCase
+{
+    int command;
+    const char* caption;
+};
+const QuestionCase kDiscardQuestions[] = {{wxID_EXIT, "Vantrel"}, {ID_NEW, "New"}, {ID_OPEN, "Load file"}};
+
+// The questions before unsaved data are thrown away took Yes as their default button, so Return
+// discarded the data. No is the default; only Yes consents.
+TEST_F(FrameTest, DiscardQuestionsDefaultToNo)
+{
+    Page(0)->SetModified(true);
+    for (const QuestionCase& c : kDiscardQuestions)
+    {
+        SCOPED_TRACE(c.caption);
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(c.command), ExpectMessage(wxNO, &seen));
+        EXPECT_EQ(seen.caption, c.caption);
+        EXPECT_TRUE(seen.style & wxNO_DEFAULT);
+        EXPECT_TRUE(seen.style & wxYES_NO);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(Page(0)->IsModified());
+    }
+}
+
+// The same questions shown for real, answered with a real Return key press: the data stay. Only
+// under a window manager, which gives the new box the keyboard focus as a desktop does.
+TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
+{
+    if (!wxGetEnv("VANTREL_UNDER_WM", nullptr))
+        GTEST_SKIP() << "needs a window manager to focus the box";
+    Page(0)->SetModified(true);
+    Page(0)->SetInitialReading(1000, 0.5);
+    for (const QuestionCase& c : kDiscardQuestions)
+    {
+        SCOPED_TRACE(c.caption);
+        // While the box runs its modal loop: Return once it has had time to appear and take the
+        // focus; a second Escape only if Return did not end it, so that the test cannot hang.
+        bool returnPressed = false, escapeNeeded = false;
+        wxTimer press, backstop;
+        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            returnPressed = true;
+        });
+        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            escapeNeeded = true;
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        press.StartOnce(1500);
+        backstop.StartOnce(6000);
+        Command(c.command);
+        backstop.Stop();
+        EXPECT_TRUE(returnPressed) << "the question was not shown";
+        EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
+        PumpUntil([] { return false; }, 200);
+        ASSERT_TRUE(frame) << "Return closed the window";
+        EXPECT_TRUE(Page(0)->IsModified());
+        EXPECT_EQ(Page(0)->GetCalculation()->m_X0, 1000) << "Return cleared the readings";
+    }
+}
+
+// A chamber element as the data file holds it: a zero point and readings up to past the target
+// pressure, so that the chamber has a result.
+wxString ChamberFixture(int chamber)
+{
+    wxString readings;
+    const int micrometers[] = {1000, 1150, 1300, 1450};
+    const double forces[] = {0.2, 2.0, 6.0, 14.0};
+    for (int i = 0; i < 4; ++i)
+    {
+        readings += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%.2f</Force><ERTP>0</ERTP>"
+                                     "<IC>0</IC><RestingWallTension>0</RestingWallTension></Reading>",
+                                     micrometers[i] + 10 * chamber, forces[i] + 0.25 * chamber);
+    }
+    return wxString::Format("<Chamber Chamber=\"%d\"><Settings><Description>rat %d</Description>"
+                            "<User>tester</User><DelayTime>3</DelayTime><EyePiece>2.00</EyePiece><IC>0.90</IC>"
+                            "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
+                            "</Settings><Readings>%s</Readings></Chamber>",
+                            chamber, chamber, readings);
+}
+
+class DesktopFilesTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        folder = wxFileName::CreateTempFileName("vantrel-desktop");
+        wxRemoveFile(folder);
+        ASSERT_TRUE(wxMkdir(folder));
+    }
+    void TearDown() override
+    {
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        FrameTest::TearDown();
+    }
+    wxString PathOf(const wxString& name) const { return folder + "/" + name; }
+    void FillPage(size_t index)
+    {
+        wxXmlDocument document;
+        wxStringInputStream in(ChamberFixture(static_cast<int>(index) + 1));
+        ASSERT_TRUE(document.Load(in));
+        Page(index)->LoadFromXml(document.GetRoot());
+    }
+
+    wxString folder;
+};
+
+struct NameCase
+{
+    int command;
+    const char* typed;
+    const char* written;
+};
+
+// A name typed without extension was written as it was, and Open (which lists "*.xml") did not
+// show it. Save adds ".xml", the exports ".csv" and ".pdf"; the overwrite question then guards the
+// file that will be written; a name with an extension is kept.
+TEST_F(DesktopFilesTest, NamesWithoutExtensionGetTheCommandsOwn)
+{
+    const NameCase cases[] = {
+        {ID_SAVE, "rat7", "rat7.xml"},
+        {ID_EXPORT_CSV, "table", "table.csv"},
+        {ID_EXPORT_PDF, "report", "report.pdf"},
+        {ID_SAVE, "rat8.data", "rat8.data"},
+    };
+    FillPage(0);
+    ASSERT_TRUE(Page(0)->HasResult());
+    for (const NameCase& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const bool exports = c.command != ID_SAVE;
+        if (exports)
+        {
+            wxTEST_DIALOG(Command(c.command), ExpectFile(PathOf(c.typed)), ExpectMessage(wxOK));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(c.command), ExpectFile(PathOf(c.typed)));
+        }
+        EXPECT_TRUE(wxFileName::FileExists(PathOf(c.written)));
+        if (wxString(c.typed) != c.written)
+        {
+            EXPECT_FALSE(wxFileName::Exists(PathOf(c.typed), wxFILE_EXISTS_ANY));
+        }
+
+        // Chosen again: the question is about the file with the extension, and No keeps it.
+        wxFFile(PathOf(c.written), "w").Write("old");
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(c.command), ExpectFile(PathOf(c.typed)), ExpectMessage(wxNO, &seen));
+        EXPECT_EQ(seen.caption, "Overwrite existing file");
+        wxString kept;
+        wxFFile(PathOf(c.written)).ReadAll(&kept);
+        EXPECT_EQ(kept, "old");
+    }
+}
+
+// A grid scrolled down stayed so after File > Open, hiding X0 and the first readings.
+TEST_F(DesktopFilesTest, OpenShowsEveryGridFromItsFirstRow)
+{
+    for (size_t i = 0; i < 4; ++i)
+        FillPage(i);
+    const wxString path = PathOf("four.xml");
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path));
+
+    std::vector<wxGrid*> grids;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        auto* grid = wxDynamicCast(Page(i)->FindWindow(ID_READINGS_GRID), wxGrid);
+        ASSERT_TRUE(grid);
+        // A short grid, as on a small screen, scrolled to its last row.
+        grid->SetMaxSize(grid->GetMinSize());
+        Page(i)->Layout();
+        Page(i)->FindWindow(ID_READINGS_GRID)->GetParent()->Layout();
+        grid->Scroll(0, grid->GetNumberRows());
+        ASSERT_GT(grid->GetViewStart().y, 0) << "the grid did not scroll";
+        grids.push_back(grid);
+    }
+    wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path));
+    PumpUntil([] { return false; }, 100);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(grids[i]->GetViewStart(), wxPoint(0, 0)) << "page " << i;
+        EXPECT_TRUE(grids[i]->IsVisible(0, 0, false)) << "page " << i;
+    }
+}
+
+// Pictures to look at: the main window with readings and a result, and the report's page as a
+// reader renders it.
+TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
+{
+    FillPage(0);
+    ASSERT_TRUE(Page(0)->HasResult());
+    Notebook()->SetSelection(0);
+    PumpUntil([] { return false; }, 600); // the graph repaints
+    EXPECT_TRUE(Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/desktop-main-window.png", wxBITMAP_TYPE_PNG));
+
+    const wxString pdf = PathOf("report.pdf");
+    wxTEST_DIALOG(Command(ID_EXPORT_PDF), ExpectFile(pdf), ExpectMessage(wxOK));
+    ASSERT_TRUE(wxFileName::FileExists(pdf));
+    const wxString page = VANTREL_TEST_OUTPUT_DIR "/desktop-report-page";
+    wxRemoveFile(page + ".png");
+    const std::string command = ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + page + "'").ToStdString();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(wxFileName::FileExists(page + ".png"));
+}
+} // namespace
