@@ -133,14 +133,24 @@ public:
             r.P = r.T / (((m_X0 - m_X0) + (m_X0 - m_X0) + m_IC0) / (m_PI * 2000.0));
             return r;
         }
-        const ReadingPoint& reading = m_Readings[index - 1];
-        r.micrometer = reading.micrometer;
-        r.force = reading.force;
+        r = Derive(m_Readings[index - 1]);
         r.IC = m_IC[index - 1];
         r.T = m_RWT[index - 1];
-        r.P = ((reading.force - m_F0) / m_TensionDivisor) /
-              (((reading.micrometer - m_X0) + (reading.micrometer - m_X0) + m_IC0) / (m_PI * 2000.0));
         return r;
+    }
+
+    // Reading index (0-based into m_Readings) with IC, T and P derived from the current zero point
+    // and settings exactly as Calculate derives a work entry. Defined for every reading held, also
+    // those after the first one above the target, which have no work entry; for the others it
+    // equals GetCompleteReading (index + 1) while nothing has changed since the last Calculate.
+    CompleteReading GetDerivedReading(size_t index) const
+    {
+        if (index >= m_Readings.size())
+        {
+            wxFAIL_COND_MSG(index < m_Readings.size(), "");
+            return CompleteReading();
+        }
+        return Derive(m_Readings[index]);
     }
 
     void Calculate()
@@ -164,17 +174,13 @@ public:
         bool passed = false;
         for (size_t i = 0; i < n; ++i)
         {
-            const double micrometer = m_Readings[i].micrometer;
-            const double force = m_Readings[i].force;
-            const double t = (force - m_F0) / m_TensionDivisor;
-            const double ic = (micrometer - m_X0) + (micrometer - m_X0) + m_IC0;
-            const double p = t / (ic / (m_PI * 2000.0));
-            m_Micrometer.push_back(micrometer);
-            m_Force.push_back(force);
-            m_RWT.push_back(t);
-            m_IC.push_back(ic);
-            m_ERTP.push_back(p);
-            if (p > m_TargetPressure)
+            const CompleteReading point = Derive(m_Readings[i]);
+            m_Micrometer.push_back(point.micrometer);
+            m_Force.push_back(point.force);
+            m_RWT.push_back(point.T);
+            m_IC.push_back(point.IC);
+            m_ERTP.push_back(point.P);
+            if (point.P > m_TargetPressure)
             {
                 k = i;
                 passed = true;
@@ -276,6 +282,19 @@ private:
         double b;
         double A;
     };
+
+    // IC, T and P of one reading against the current zero point, divisor and IC0. The one place
+    // these are computed: the work entries, the grid and the data file must agree to the bit.
+    CompleteReading Derive(const ReadingPoint& reading) const
+    {
+        CompleteReading r;
+        r.micrometer = reading.micrometer;
+        r.force = reading.force;
+        r.T = (reading.force - m_F0) / m_TensionDivisor;
+        r.IC = (reading.micrometer - m_X0) + (reading.micrometer - m_X0) + m_IC0;
+        r.P = r.T / (r.IC / (m_PI * 2000.0));
+        return r;
+    }
 
     bool HasValidInput() const
     {

@@ -6,18 +6,54 @@
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr int Decimals = 2;
 
+// Whether XML 1.0 lets a document hold the character: tab, line feed, carriage return and the
+// code points from U+0020 on, except the surrogates and U+FFFE, U+FFFF.
+bool IsXmlChar(wxUniChar::value_type c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The text with every character XML cannot hold (a vertical tab pasted from a word processor,
+// other control characters, a lone surrogate) as a blank: written as it is, the file would not
+// open again.
+wxString XmlText(const wxString& text)
+{
+    wxString safe;
+    safe.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        safe += IsXmlChar(c.GetValue()) ? c : wxUniChar(' ');
+    }
+    return safe;
+}
+
 // <name>value</name> as the last child of parent; an empty value still gets its (empty) text node.
 void AddValue(wxXmlNode* parent, const wxString& name, const wxString& value)
 {
     wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString, value));
+    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString, XmlText(value)));
     parent->AddChild(element);
+}
+
+// The Reading element for one point.
+void AddReading(wxXmlNode* readings, const CompleteReading& point)
+{
+    wxXmlNode* reading = new wxXmlNode(wxXML_ELEMENT_NODE, "Reading");
+    AddValue(reading, "Micrometer", wxString::Format("%d", TruncateToInt(point.micrometer)));
+    AddValue(reading, "Force", FormatFixed(point.force, Decimals));
+    AddValue(reading, "ERTP", FormatFixed(point.P, Decimals));
+    AddValue(reading, "IC", FormatFixed(point.IC, Decimals));
+    AddValue(reading, "RestingWallTension", FormatFixed(point.T, Decimals));
+    readings->AddChild(reading);
 }
 
 // The content of the element's first child node; empty when it has none.
@@ -58,21 +94,56 @@ int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& conf
     AddValue(settings, "TargetPressure", FormatFixed(configuration.targetPressure, Decimals));
     rootnode->AddChild(settings);
 
+    // Every reading the chamber holds, also those after the first one above the target: the
+    // calculated points as the calculation has them, the rest derived as the grid shows them.
     wxXmlNode* readings = new wxXmlNode(wxXML_ELEMENT_NODE, "Readings");
     const size_t n = std::min(calculation.m_IC.size(), calculation.m_Readings.size());
     for (size_t i = 0; i <= n; ++i)
-    {
-        const CompleteReading point = calculation.GetCompleteReading(static_cast<int>(i));
-        wxXmlNode* reading = new wxXmlNode(wxXML_ELEMENT_NODE, "Reading");
-        AddValue(reading, "Micrometer", wxString::Format("%d", TruncateToInt(point.micrometer)));
-        AddValue(reading, "Force", FormatFixed(point.force, Decimals));
-        AddValue(reading, "ERTP", FormatFixed(point.P, Decimals));
-        AddValue(reading, "IC", FormatFixed(point.IC, Decimals));
-        AddValue(reading, "RestingWallTension", FormatFixed(point.T, Decimals));
-        readings->AddChild(reading);
-    }
+        AddReading(readings, calculation.GetCompleteReading(static_cast<int>(i)));
+    for (size_t i = n; i < calculation.m_Readings.size(); ++i)
+        AddReading(readings, calculation.GetDerivedReading(i));
     rootnode->AddChild(readings);
     return 0;
+}
+
+size_t ChamberXml::CountReadings(const wxXmlNode* element, size_t limit)
+{
+    // The zero point, then at most limit + 1 readings: enough to tell that there are too many.
+    size_t points = 0;
+    ForEachPoint(element, [&points, limit](double, double) { return ++points <= limit + 1; });
+    return points == 0 ? 0 : points - 1;
+}
+
+void ChamberXml::ForEachPoint(const wxXmlNode* element, const std::function<bool(double, double)>& point)
+{
+    if (element == nullptr)
+        return;
+    for (const wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Readings")
+            continue;
+        for (const wxXmlNode* reading = child->GetChildren(); reading != nullptr; reading = reading->GetNext())
+        {
+            if (reading->GetType() != wxXML_ELEMENT_NODE || reading->GetName() != "Reading")
+                continue;
+            double micrometer = 0.0;
+            double force = 0.0;
+            for (const wxXmlNode* value = reading->GetChildren(); value != nullptr; value = value->GetNext())
+            {
+                if (value->GetType() != wxXML_ELEMENT_NODE)
+                    continue;
+                if (value->GetName() == "Micrometer")
+                    ReadNumber(value, micrometer);
+                else if (value->GetName() == "Force")
+                    ReadNumber(value, force);
+            }
+            // An unset zero point is written with the marker as its micrometer: it drops out here.
+            if (reading->GetChildren() != nullptr && micrometer <= Calculation::Unset)
+                continue;
+            if (!point(micrometer, force))
+                return;
+        }
+    }
 }
 
 void ChamberXml::Load(const wxXmlNode* element, Configuration& configuration, Calculation& calculation)
@@ -107,31 +178,13 @@ void ChamberXml::Load(const wxXmlNode* element, Configuration& configuration, Ca
                     configuration.user = TextOf(value);
             }
         }
-        else if (child->GetName() == "Readings")
-        {
-            for (const wxXmlNode* reading = child->GetChildren(); reading != nullptr; reading = reading->GetNext())
-            {
-                if (reading->GetType() != wxXML_ELEMENT_NODE || reading->GetName() != "Reading")
-                    continue;
-                double micrometer = 0.0;
-                double force = 0.0;
-                for (const wxXmlNode* value = reading->GetChildren(); value != nullptr; value = value->GetNext())
-                {
-                    if (value->GetType() != wxXML_ELEMENT_NODE)
-                        continue;
-                    if (value->GetName() == "Micrometer")
-                        ReadNumber(value, micrometer);
-                    else if (value->GetName() == "Force")
-                        ReadNumber(value, force);
-                }
-                // An unset zero point is written with the marker as its micrometer: it drops out here.
-                if (reading->GetChildren() != nullptr && micrometer <= Calculation::Unset)
-                    continue;
-                if (calculation.HasZeroPoint())
-                    calculation.AddReading(micrometer, force);
-                else
-                    calculation.SetInitialX0(micrometer, force);
-            }
-        }
     }
+    // Points in document order: the first becomes the zero point, every later one a reading.
+    ForEachPoint(element, [&calculation](double micrometer, double force) {
+        if (calculation.HasZeroPoint())
+            calculation.AddReading(micrometer, force);
+        else
+            calculation.SetInitialX0(micrometer, force);
+        return true;
+    });
 }

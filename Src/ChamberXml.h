@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 class Calculation;
 class Configuration;
 class wxXmlNode;
@@ -11,7 +14,8 @@ class ChamberXml
 {
 public:
     // Adds the "Chamber" attribute and the "Settings" and "Readings" children to rootnode (which
-    // must not be null) from the chamber's settings and its calculated points 0 .. N. Returns 0.
+    // must not be null) from the chamber's settings and every point it holds: the calculated
+    // points 0 .. N and the readings after them. Returns 0.
     static int Save(wxXmlNode* rootnode, int chamber, const Configuration& configuration,
                     const Calculation& calculation);
 
@@ -19,4 +23,18 @@ public:
     // calculation. The element's name and attributes are not examined; what the element does not
     // name keeps its value. The caller applies the settings and recalculates afterwards.
     static void Load(const wxXmlNode* element, Configuration& configuration, Calculation& calculation);
+
+    // The most readings after the zero point that a chamber of a data file may bring. The page
+    // takes at most 15; far beyond this, a hand-made file would only stall the graph, which draws
+    // every calculated point several times a second.
+    static constexpr size_t MaxReadings = 1000;
+
+    // The readings after the zero point that Load would take from the element; counting stops at
+    // limit + 1, which is returned for any element that holds more than limit.
+    static size_t CountReadings(const wxXmlNode* element, size_t limit = MaxReadings);
+
+private:
+    // Calls point (micrometer, force) for every point of the element's "Readings" that Load
+    // takes, in document order, until it returns false.
+    static void ForEachPoint(const wxXmlNode* element, const std::function<bool(double, double)>& point);
 };

@@ -7,6 +7,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 AppConfiguration* g_appConfiguration = nullptr;
@@ -36,20 +38,21 @@ wxString SettingsPath(const wxString& fileName)
     return path.GetFullPath();
 }
 
-// Doubles go through our own formatting so the file never depends on the locale.
-void ReadDouble(const wxFileConfig& config, const wxString& key, double& field)
+// Doubles go through our own formatting so the file never depends on the locale. A value beyond
+// the field's range is taken as its nearer end; one that is not a number at all is not taken.
+void ReadDouble(const wxFileConfig& config, const wxString& key, double& field, const SettingRange& range)
 {
     wxString text;
     double value = 0.0;
-    if (config.Read(key, &text) && ParseNumber(text, value))
-        field = value;
+    if (config.Read(key, &text) && ParseNumber(text, value) && !std::isnan(value))
+        field = std::clamp(value, range.min, range.max);
 }
 
-void ReadInt(const wxFileConfig& config, const wxString& key, int& field)
+void ReadInt(const wxFileConfig& config, const wxString& key, int& field, const SettingRange& range)
 {
     long value = 0;
     if (config.Read(key, &value))
-        field = static_cast<int>(value);
+        field = static_cast<int>(std::clamp(value, static_cast<long>(range.min), static_cast<long>(range.max)));
 }
 } // namespace
 
@@ -123,12 +126,12 @@ bool Configuration::Load()
 
     wxLogNull quiet; // a damaged file gives what can be read, without messages
     const auto config = OpenIni(path);
-    ReadInt(*config, "/delayTime", delayTime);
-    ReadDouble(*config, "/eyePiece", eyePiece);
-    ReadDouble(*config, "/ic", ic);
-    ReadInt(*config, "/onlineAverageTime", onlineAverageTime);
-    ReadDouble(*config, "/targetPressure", targetPressure);
-    ReadDouble(*config, "/wireOrPinDiameter", wireOrPinDiameter);
+    ReadInt(*config, "/delayTime", delayTime, DelayTimeRange);
+    ReadDouble(*config, "/eyePiece", eyePiece, TissueLengthRange);
+    ReadDouble(*config, "/ic", ic, NormalizationFactorRange);
+    ReadInt(*config, "/onlineAverageTime", onlineAverageTime, AveragingTimeRange);
+    ReadDouble(*config, "/targetPressure", targetPressure, TargetPressureRange);
+    ReadDouble(*config, "/wireOrPinDiameter", wireOrPinDiameter, WireDiameterRange);
     config->Read("/playSound", &playSound);
     // One string for both sound keys: a missing file name empties it, a missing friendly
     // name repeats the file name.

@@ -22,10 +22,26 @@ enum Value : int
 // empty, callers set it with SetFullName.
 wxFileName GetSettingsDirectory();
 
+// The values a numeric chamber setting takes, both ends included.
+struct SettingRange
+{
+    double min;
+    double max;
+};
+
 // The settings of one chamber, kept in "%02d Settings.ini" in the settings folder.
 class Configuration
 {
 public:
+    // What the settings panel accepts for each numeric field; Load brings a value of the file into
+    // this range, so a hand-edited file cannot hand the chamber a value the panel would refuse.
+    static constexpr SettingRange TissueLengthRange{0.1, 10.0};
+    static constexpr SettingRange TargetPressureRange{0.0, 33.33};
+    static constexpr SettingRange NormalizationFactorRange{0.0, 2.0};
+    static constexpr SettingRange WireDiameterRange{0.0, 1000.0};
+    static constexpr SettingRange AveragingTimeRange{0, 600};
+    static constexpr SettingRange DelayTimeRange{0, 600};
+
     explicit Configuration(int chamber);
 
     static wxString GetSettingsFileName(int chamber);

@@ -1,6 +1,7 @@
 #include "QelNormFrame.h"
 
 #include "AboutDialog.h"
+#include "ChamberXml.h"
 #include "Configuration.h"
 #include "QelNormTab.h"
 #include "ReplacingFile.h"
@@ -469,6 +470,14 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
             chambers.push_back(child);
         if (chambers.empty())
             code = 4;
+        // Far more readings than any normalization has come only from a hand-made file, which
+        // would stall the graph: the whole file is refused.
+        for (size_t index = 0; code == 0 && index < chambers.size() && index < static_cast<size_t>(kChamberCount);
+             ++index)
+        {
+            if (ChamberXml::CountReadings(chambers[index]) > ChamberXml::MaxReadings)
+                code = 5;
+        }
     }
     if (code != 0)
     {

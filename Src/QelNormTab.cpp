@@ -226,15 +226,13 @@ void QelNormTab::RefreshGrid()
             ClearRow(row);
             continue;
         }
-        const ReadingPoint& reading = c.m_Readings[row - 1];
-        const double ic = 2.0 * (reading.micrometer - c.m_X0) + c.m_IC0;
-        const double rwt = (reading.force - c.m_F0) / c.m_TensionDivisor;
-        const double ertp = rwt / (ic / (c.m_PI * 2000.0));
+        // Also the readings after the first one above the target, as the data file holds them.
+        const CompleteReading reading = c.GetDerivedReading(static_cast<size_t>(row - 1));
         m_grid->SetCellValue(row, 0, wxString::Format("%d", static_cast<int>(reading.micrometer)));
-        m_grid->SetCellValue(row, 1, wxString::Format("%.2f", ic));
+        m_grid->SetCellValue(row, 1, wxString::Format("%.2f", reading.IC));
         m_grid->SetCellValue(row, kForceColumn, wxString::Format("%.2f", ShownForce(reading.force)));
-        m_grid->SetCellValue(row, 3, wxString::Format("%.2f", rwt));
-        m_grid->SetCellValue(row, 4, wxString::Format("%.2f", ertp));
+        m_grid->SetCellValue(row, 3, wxString::Format("%.2f", reading.T));
+        m_grid->SetCellValue(row, 4, wxString::Format("%.2f", reading.P));
     }
     Refresh(true);
 }

@@ -28,20 +28,22 @@ struct NumericField
     double Configuration::*doubleMember; // floating-point fields
     int Configuration::*intMember;       // integer fields
     int decimals;
-    double min;
-    double max;
+    SettingRange range;
 };
 
 const NumericField Fields[] = {
-    {SettingsPanel::ID_TISSUE_LENGTH, L"Tissue length", L"mm", &Configuration::eyePiece, nullptr, 2, 0.1, 10.0},
-    {SettingsPanel::ID_TARGET_PRESSURE, L"Target pressure", L"kPa", &Configuration::targetPressure, nullptr, 2, 0.0,
-     33.33},
-    {SettingsPanel::ID_NORMALIZATION_FACTOR, L"Normalization factor", L"", &Configuration::ic, nullptr, 2, 0.0, 2.0},
+    {SettingsPanel::ID_TISSUE_LENGTH, L"Tissue length", L"mm", &Configuration::eyePiece, nullptr, 2,
+     Configuration::TissueLengthRange},
+    {SettingsPanel::ID_TARGET_PRESSURE, L"Target pressure", L"kPa", &Configuration::targetPressure, nullptr, 2,
+     Configuration::TargetPressureRange},
+    {SettingsPanel::ID_NORMALIZATION_FACTOR, L"Normalization factor", L"", &Configuration::ic, nullptr, 2,
+     Configuration::NormalizationFactorRange},
     {SettingsPanel::ID_WIRE_DIAMETER, L"Wire or pin diameter", L"\u00B5m", &Configuration::wireOrPinDiameter, nullptr,
-     0, 0.0, 1000.0},
+     0, Configuration::WireDiameterRange},
     {SettingsPanel::ID_AVERAGING_TIME, L"Data averaging time", L"sec", nullptr, &Configuration::onlineAverageTime, 0,
-     0, 600},
-    {SettingsPanel::ID_DELAY_TIME, L"Delay time", L"sec", nullptr, &Configuration::delayTime, 0, 0, 600},
+     Configuration::AveragingTimeRange},
+    {SettingsPanel::ID_DELAY_TIME, L"Delay time", L"sec", nullptr, &Configuration::delayTime, 0,
+     Configuration::DelayTimeRange},
 };
 // The first group holds the first four fields, the second the rest.
 const size_t FirstGroupSize = 4;
@@ -68,7 +70,7 @@ bool IsAcceptable(const NumericField& field, const wxString& text)
         if (!field.doubleMember)
             value = static_cast<double>(whole);
     }
-    return value >= field.min && value <= field.max;
+    return value >= field.range.min && value <= field.range.max;
 }
 
 bool IsSettingsField(int id)
@@ -229,13 +231,13 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
         {
             wxFloatingPointValidator<double> validator(field.decimals, &(configuration.*field.doubleMember),
                                                        wxNUM_VAL_ZERO_AS_BLANK);
-            validator.SetRange(field.min, field.max);
+            validator.SetRange(field.range.min, field.range.max);
             text->SetValidator(validator);
         }
         else
         {
             wxIntegerValidator<int> validator(&(configuration.*field.intMember), wxNUM_VAL_ZERO_AS_BLANK);
-            validator.SetRange(static_cast<int>(field.min), static_cast<int>(field.max));
+            validator.SetRange(static_cast<int>(field.range.min), static_cast<int>(field.range.max));
             text->SetValidator(validator);
         }
         text->Bind(wxEVT_KILL_FOCUS, &SettingsPanel::OnKillFocus, this);
@@ -291,8 +293,8 @@ bool SettingsPanel::CheckRanges()
             continue;
         const int decimals = field.doubleMember ? field.decimals : 0;
         wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field.caption,
-                                      wxNumberFormatter::ToString(field.min, decimals),
-                                      wxNumberFormatter::ToString(field.max, decimals)),
+                                      wxNumberFormatter::ToString(field.range.min, decimals),
+                                      wxNumberFormatter::ToString(field.range.max, decimals)),
                      "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
         return false;
     }

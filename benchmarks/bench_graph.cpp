@@ -39,27 +39,49 @@ GraphStyle Style()
     return {wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS)), wxColour(239, 239, 239), wxColour(0, 0, 0)};
 }
 
-// One repaint as the window does it (state.range(0) = 1) or one report picture (0): a context on
-// the image, Calculate, DrawAll, and the context's deletion that brings the drawing into the image.
-void CalculateAndDrawAll(benchmark::State& state)
+// Repaints the chamber for every round of the benchmark: a context on the image, Calculate,
+// DrawAll, and the context's deletion that brings the drawing into the image.
+void Repaint(benchmark::State& state, Calculation& calc, bool screen)
 {
-    const bool screen = state.range(0) != 0;
-    const auto calc = FullChamber();
     const GraphStyle style = Style();
     wxImage image(Width, Height);
     for (auto _ : state)
     {
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
         QelGraphicsContextDC_GraphicsContext dc(gc.get(), wxRect(0, 0, Width, Height), screen);
-        calc->Calculate();
-        Controller::DrawAll(&dc, *calc, style);
+        calc.Calculate();
+        Controller::DrawAll(&dc, calc, style);
         gc.reset();
         benchmark::DoNotOptimize(image.GetData());
     }
+}
+
+// One repaint as the window does it (state.range(0) = 1) or one report picture (0): a context on
+// the image, Calculate, DrawAll, and the context's deletion that brings the drawing into the image.
+void CalculateAndDrawAll(benchmark::State& state)
+{
+    const bool screen = state.range(0) != 0;
+    const auto calc = FullChamber();
+    Repaint(state, *calc, screen);
     if (calc->m_Status != NormalizationStatus::Success || calc->m_IC.size() != 15)
         state.SkipWithError("the chamber did not calculate as intended");
 }
 BENCHMARK(CalculateAndDrawAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The most readings a data file may bring (ChamberXml::MaxReadings), none above the target, so all
+// are calculated and each gets its cross: the heaviest repaint a loaded file can cause.
+void CalculateAndDrawBound(benchmark::State& state)
+{
+    auto calc = std::make_shared<Calculation>();
+    calc->SetSettings(1e9, 0.9, 2.0, 40.0);
+    calc->SetInitialX0(1000.0, 0.5);
+    for (int i = 1; i <= 1000; ++i)
+        calc->AddReading(1000.0 + i, 0.5 + 0.01 * i);
+    Repaint(state, *calc, true);
+    if (calc->m_IC.size() != 1000)
+        state.SkipWithError("the chamber did not calculate as intended");
+}
+BENCHMARK(CalculateAndDrawBound)->Unit(benchmark::kMillisecond);
 
 // The calculation alone, for comparison.
 void Calculate(benchmark::State& state)

@@ -152,6 +152,56 @@ TEST_F(ConfigurationTest, DamagedFileLoadsWhatItCan)
     EXPECT_EQ(config.ic, 0.7);
 }
 
+// A hand-edited settings file used to hand the chamber values the settings panel refuses: a delay
+// of 900 s tripped the countdown's assertion at every Add Point and was cut to 600 s without a
+// word. Every numeric value is brought into the panel's range where it is loaded; a value that is
+// no number at all is not taken, and a missing key still leaves the field as it was.
+TEST_F(ConfigurationTest, ValuesBeyondThePanelsRangesAreBroughtIntoThem)
+{
+    struct Case
+    {
+        const char* line;
+        double Configuration::*doubleField;
+        int Configuration::*intField;
+        double expected;
+    };
+    const Case cases[] = {
+        {"delayTime=900", nullptr, &Configuration::delayTime, 600},
+        {"delayTime=-5", nullptr, &Configuration::delayTime, 0},
+        {"delayTime=0", nullptr, &Configuration::delayTime, 0},
+        {"delayTime=600", nullptr, &Configuration::delayTime, 600},
+        {"delayTime=99999999999999", nullptr, &Configuration::delayTime, 600}, // beyond int
+        {"onlineAverageTime=601", nullptr, &Configuration::onlineAverageTime, 600},
+        {"onlineAverageTime=-1", nullptr, &Configuration::onlineAverageTime, 0},
+        {"eyePiece=0", &Configuration::eyePiece, nullptr, 0.1},
+        {"eyePiece=10.5", &Configuration::eyePiece, nullptr, 10.0},
+        {"eyePiece=inf", &Configuration::eyePiece, nullptr, 10.0},
+        {"eyePiece=nan", &Configuration::eyePiece, nullptr, 0.0}, // not a number: as constructed
+        {"eyePiece=2.75", &Configuration::eyePiece, nullptr, 2.75},
+        {"targetPressure=40", &Configuration::targetPressure, nullptr, 33.33},
+        {"targetPressure=-2", &Configuration::targetPressure, nullptr, 0.0},
+        {"ic=2.5", &Configuration::ic, nullptr, 2.0},
+        {"ic=-0.1", &Configuration::ic, nullptr, 0.0},
+        {"wireOrPinDiameter=5000", &Configuration::wireOrPinDiameter, nullptr, 1000.0},
+        {"wireOrPinDiameter=-40", &Configuration::wireOrPinDiameter, nullptr, 0.0},
+        {"wireOrPinDiameter=-inf", &Configuration::wireOrPinDiameter, nullptr, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        WriteSettings("03 Settings.ini", std::string(c.line) + "\n");
+        const Configuration config(3);
+        if (c.doubleField)
+        {
+            EXPECT_EQ(config.*c.doubleField, c.expected);
+        }
+        else
+        {
+            EXPECT_EQ(config.*c.intField, static_cast<int>(c.expected));
+        }
+    }
+}
+
 TEST_F(ConfigurationTest, DontLoadSaveAppliesButWritesNothing)
 {
     Configuration config(4);

@@ -8,6 +8,7 @@
 #include "instrument/Device.h"
 
 #include <wx/button.h>
+#include <wx/gauge.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/sstream.h>
@@ -330,6 +331,24 @@ TEST_F(InstrumentRoads, CancelledCountdownAddsNothing)
     EXPECT_FALSE(m_page->IsModified());
     EXPECT_TRUE(m_sounds.empty());
     EXPECT_EQ(Field()->GetValue(), "1000");
+}
+
+// A delay of 900 s in a hand-edited settings file used to trip the countdown's assertion at every
+// Add Point (a dialog in the shipped program) and was cut to 600 s without a word: the page now
+// loads it as 600, so the countdown opens with the delay the settings panel shows.
+TEST_F(InstrumentRoads, DelayBeyondTheRangeInTheSettingsFileCountsDownTheLongestDelay)
+{
+    WriteSettingsFile("01 Settings.ini", "delayTime=900\nonlineAverageTime=2\n");
+    OnlinePage(1, "1000");
+    EXPECT_EQ(m_page->GetConfiguration().delayTime, 600);
+    PressAddPoint(); // any assertion here fails the test
+    ASSERT_NE(Countdown(), nullptr);
+    auto* gauge = dynamic_cast<wxGauge*>(Countdown()->FindWindow(1001));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetRange(), 600);
+    PressDialogButton(Countdown(), 1003);
+    Pump([&] { return Countdown() == nullptr; }, 2000);
+    EXPECT_FALSE(m_page->GetCalculation()->HasZeroPoint());
 }
 
 // "Read Force" before the averaging window has anything falls back to the immediate reading,

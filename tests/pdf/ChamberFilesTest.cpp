@@ -193,22 +193,57 @@ TEST_F(ChamberXmlTest, UnsetZeroPointIsWrittenAsMarkerAndDropped)
     EXPECT_TRUE(loaded.calculation.m_Readings.empty());
 }
 
-// Readings held after the first one above the target are not part of the normalization: they are
-// neither written nor, therefore, loaded.
-TEST_F(ChamberXmlTest, ReadingsPastTheTargetAreNotWritten)
+// Save used to write only the points up to the first reading above the target, so a chamber of
+// fourteen readings came back with five after Open. Every reading is written, those after the
+// first one above the target with the values the grid shows for them, and all come back: the
+// normalization after the reload is the one before, and saving it again gives the same file.
+TEST_F(ChamberXmlTest, EveryReadingIsWrittenAndComesBack)
 {
+    const ChamberSetup::Readings readings = {
+        {1100, 1.19},  {1200, 1.69},  {1300, 2.77},  {1400, 4.59}, {1500, 7.8},    {1600, 14.47}, {1700, 25.47},
+        {1800, 30.1},  {1750, 28.2},  {1900, 41.05}, {2000, 55.5}, {1650, 20.25},  {2100, 70.0},  {2200, 90.75}};
     ChamberSetup chamber;
-    chamber.With(1000, 0.5, ChamberSetup::Rising);
-    ASSERT_EQ(chamber.calculation.m_IC.size(), 6u);
+    chamber.With(1000, 0.5, readings);
+    ASSERT_EQ(chamber.calculation.m_Readings.size(), 14u);
+    ASSERT_EQ(chamber.calculation.m_IC.size(), 6u) << "the sixth reading passes the target";
     const std::string path = SaveFile(chamber);
-    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber/Readings/Reading)"), "7");
-    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[7]/Micrometer)"), "1600");
+
+    int status = -1;
+    PdfReader::Run("xmllint --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber/Readings/Reading)"), "15");
+    // Each point's derived values as the page's grid computes them: from the zero point (1000 µm,
+    // 0.5 mN), tissue 2 mm and wire 40 µm.
+    const double pi = chamber.calculation.m_PI;
+    for (size_t i = 0; i < readings.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto [micrometer, force] = readings[i];
+        const double ic = 2 * (micrometer - 1000) + (pi + 2) * 40;
+        const double t = (force - 0.5) / 4;
+        const double p = t / (ic / (pi * 2000));
+        const std::string reading = "/Normalization/Chamber/Readings/Reading[" + std::to_string(i + 2) + "]/";
+        EXPECT_EQ(XPath(path, "string(" + reading + "Micrometer)"), wxString::Format("%d", int(micrometer)));
+        EXPECT_EQ(XPath(path, "string(" + reading + "Force)"), wxString::Format("%.2f", force));
+        EXPECT_EQ(XPath(path, "string(" + reading + "IC)"), wxString::Format("%.2f", ic));
+        EXPECT_EQ(XPath(path, "string(" + reading + "RestingWallTension)"), wxString::Format("%.2f", t));
+        EXPECT_EQ(XPath(path, "string(" + reading + "ERTP)"), wxString::Format("%.2f", p));
+    }
 
     ChamberSetup loaded;
     LoadFile(path, loaded);
-    EXPECT_EQ(loaded.calculation.m_Readings.size(), 6u);
-    EXPECT_EQ(loaded.calculation.m_Status, NormalizationStatus::Success);
-    EXPECT_NEAR(loaded.calculation.m_X1, chamber.calculation.m_X1, 0.5); // forces come back to two decimals
+    const Calculation& calc = loaded.calculation;
+    ASSERT_EQ(calc.m_Readings.size(), readings.size());
+    for (size_t i = 0; i < readings.size(); ++i)
+    {
+        EXPECT_EQ(calc.m_Readings[i].micrometer, readings[i].first) << i;
+        EXPECT_DOUBLE_EQ(calc.m_Readings[i].force, readings[i].second) << i;
+    }
+    EXPECT_EQ(calc.m_IC.size(), 6u);
+    EXPECT_EQ(calc.m_Status, NormalizationStatus::Success);
+    EXPECT_DOUBLE_EQ(calc.m_X1, chamber.calculation.m_X1);
+    const std::string first = ReadBytes(path);
+    EXPECT_EQ(ReadBytes(SaveFile(loaded)), first);
 }
 
 // Hand-edited and damaged elements: what is missing keeps its value, what is there is taken as far

@@ -4,6 +4,8 @@
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
+#include "ChamberXml.h"
+
 #include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -14,9 +16,12 @@
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -472,6 +477,183 @@ TEST_F(FileCommandsTest, ExportsReportTheirResult)
                       ExpectMessage(wxOK, &seen));
         EXPECT_EQ(seen.message, "Export failed with error code 1");
         EXPECT_FALSE(wxFileName::Exists(lost));
+    }
+}
+
+// Files of a folder, hidden ones included: a temporary left behind shows here.
+size_t FilesIn(const wxString& folder)
+{
+    wxArrayString entries;
+    wxDir::GetAllFiles(folder, &entries, "", wxDIR_FILES | wxDIR_HIDDEN);
+    return entries.size();
+}
+
+// Cuts every write short beyond a few bytes while it lives, as a full disk would.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit() : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        struct rlimit small = m_saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_saved;
+    void (*m_oldHandler)(int);
+};
+
+// A Description or User holding a character that XML 1.0 does not allow (a vertical tab comes
+// with text pasted from a word processor) was written as it was: Save reported success and Open
+// then refused the file with error 1. Such characters are now written as blanks; everything XML
+// holds comes back unchanged.
+TEST_F(FileCommandsTest, TextsWithCharactersXmlCannotHoldOpenAgain)
+{
+    FillPages();
+    const wxString kept = wxString::FromUTF8("tab\there, line\nbreak, del \x7F, \xC3\xA4\xE2\x82\xAC\xF0\x9F\x90\x80 \xEF\xBF\xBD");
+    wxString description = "one\vtwo" + kept;
+    for (wxUniChar::value_type c : {0x1u, 0x1Fu, 0xFFFEu, 0xFFFFu, 0xD800u, 0xDFFFu})
+        description += wxUniChar(c);
+    wxString user = "a";
+    user += wxUniChar(0x1B);
+    user += "b";
+    Page(0)->GetConfiguration().description = description;
+    Page(0)->GetConfiguration().user = user;
+
+    const wxString path = PathOf("pasted.xml");
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path));
+    const auto lint = RunCommand("xmllint --noout '" + path.ToStdString() + "'");
+    EXPECT_TRUE(lint.first) << lint.second;
+    Command(ID_NEW);
+    Open(path); // a message box here (error 1) fails the test
+    EXPECT_EQ(Page(0)->GetFileName(), "pasted");
+    EXPECT_EQ(Page(0)->GetConfiguration().description, "one two" + kept + "      ");
+    EXPECT_EQ(Page(0)->GetConfiguration().user, "a b");
+}
+
+// The temporary written beside the target was about 15 bytes longer than the target's name, so
+// a 250-byte name that a plain write takes could be neither saved ("could not be saved") nor
+// exported ("Export failed with error code 1"). Each command replaces such a file and leaves no
+// temporary; a write cut short still leaves the old file.
+TEST_F(FileCommandsTest, LongestNamesSaveAndExport)
+{
+    const ExportCase cases[] = {{ID_SAVE, ".xml", ""}, {ID_EXPORT_CSV, ".csv", ""}, {ID_EXPORT_PDF, ".pdf", ""}};
+    FillPages();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = PathOf(wxString('n', 250 - 4) + c.name);
+        ASSERT_EQ(wxFileName(path).GetFullName().length(), 250u);
+        WriteText(path, "old");
+        MessageSeen seen;
+        if (c.id == ID_SAVE)
+        {
+            {
+                FileSizeLimit full;
+                wxTEST_DIALOG(Command(c.id), ExpectFile(path), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+            }
+            EXPECT_EQ(ReadText(path), "old");
+            wxTEST_DIALOG(Command(c.id), ExpectFile(path), ExpectMessage(wxYES));
+            EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(c.id), ExpectFile(path), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+            EXPECT_EQ(seen.message, "Exported normalization data to " + path);
+        }
+        EXPECT_NE(ReadText(path), "old");
+        EXPECT_EQ(FilesIn(folder), 1u) << "no temporary left behind";
+        wxRemoveFile(path);
+    }
+}
+
+// Saving over a symbolic link put a plain file in the link's place, and the file it named, the
+// one the user keeps, still held the old data. That file is replaced now and the link stays; a
+// write cut short leaves it as it was.
+TEST_F(FileCommandsTest, SaveOverALinkReplacesTheFileItNames)
+{
+    FillPages();
+    ASSERT_TRUE(wxMkdir(PathOf("kept")));
+    const wxString real = PathOf("kept/data.xml");
+    WriteText(real, "old");
+    const wxString link = PathOf("link.xml");
+    ASSERT_EQ(symlink("kept/data.xml", link.fn_str()), 0);
+    const auto isLink = [&] {
+        struct stat entry;
+        return lstat(link.fn_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    };
+
+    {
+        FileSizeLimit full;
+        wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(link), ExpectMessage(wxYES), ExpectMessage(wxOK));
+    }
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(ReadText(real), "old");
+    EXPECT_TRUE(Page(0)->IsModified());
+
+    wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(link), ExpectMessage(wxYES));
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(XPath(real, "count(/Normalization/Chamber)"), "4");
+    EXPECT_FALSE(Page(0)->IsModified());
+    EXPECT_EQ(FilesIn(PathOf("kept")), 1u) << "no temporary left behind";
+}
+
+// A data file of half a million readings in one chamber loaded, and then the graph, drawing every
+// point several times a second, never caught up: the program stopped answering. A chamber with
+// more readings than the bound is refused with code 5 before any page is touched; one at the
+// bound loads every reading, as before.
+TEST_F(FileCommandsTest, ChambersBeyondTheReadingBoundAreRefused)
+{
+    FillPages();
+    for (size_t i = 0; i < 4; ++i)
+        Page(i)->SetModified(false);
+    // Four chambers; the second holds a zero point and the given number of readings.
+    const auto fileWith = [](size_t readings) {
+        wxString points;
+        points.reserve(readings * 180);
+        for (size_t i = 0; i <= readings; ++i)
+            points += wxString::Format("<Reading><Micrometer>%zu</Micrometer><Force>%zu.25</Force><ERTP>0.00</ERTP>"
+                                       "<IC>0.00</IC><RestingWallTension>0.00</RestingWallTension></Reading>\n",
+                                       1000 + i, i % 100);
+        return "<Normalization>" + ChamberFixture(1) + "<Chamber><Readings>" + points + "</Readings></Chamber>" +
+               ChamberFixture(3) + ChamberFixture(4) + "</Normalization>";
+    };
+    const wxString path = PathOf("made.xml");
+    WriteText(path, fileWith(ChamberXml::MaxReadings));
+    const auto started = std::chrono::steady_clock::now();
+    Open(path);
+    const auto loaded = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(Page(1)->GetCalculation()->m_Readings.size(), ChamberXml::MaxReadings);
+    EXPECT_EQ(Page(1)->GetFileName(), "made");
+    RecordProperty("load_ms_at_bound", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(loaded).count()));
+
+    std::vector<wxString> before;
+    for (size_t i = 0; i < 4; ++i)
+        before.push_back(ChamberXml(Page(i)));
+    for (size_t readings : {ChamberXml::MaxReadings + 1, size_t(100000)})
+    {
+        SCOPED_TRACE(readings);
+        const wxString over = PathOf("over.xml");
+        WriteText(over, fileWith(readings));
+        MessageSeen seen;
+        const auto start = std::chrono::steady_clock::now();
+        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(over), ExpectMessage(wxOK, &seen));
+        const auto refused = std::chrono::steady_clock::now() - start;
+        RecordProperty("refuse_ms_" + std::to_string(readings),
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(refused).count()));
+        EXPECT_EQ(seen.message, "The normalization data file could not be imported (error: 5)");
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(ChamberXml(Page(i)), before[i]) << i;
+            EXPECT_EQ(Page(i)->GetFileName(), "made") << i;
+        }
     }
 }
 } // namespace

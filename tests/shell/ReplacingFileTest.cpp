@@ -7,7 +7,11 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -111,5 +115,80 @@ TEST_F(ReplacingFileTest, CanReplaceFilesAndFreePaths)
     WriteText(PathOf("present.xml"), "x");
     EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("present.xml")));
     EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("absent.xml")));
+}
+
+// The temporary was named ".<name>.<pid>-<n>.part", 15 bytes and more longer than the target, so
+// any name near the folder's limit could be written but never replaced. Whatever the name's
+// length and characters, the temporary is hidden, beside the target and no longer than its name
+// (beyond a few bytes), and two of them never share a name.
+TEST_F(ReplacingFileTest, TemporaryFitsWheneverTheNameDoes)
+{
+    const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC"; // two bytes a character: never cut inside one
+    for (const std::string& name : {std::string("a"), std::string(40, 'x') + ".xml", std::string(251, 'n') + ".pdf",
+                                    std::string(1, 'c') + [&] {
+                                        std::string many;
+                                        while (many.size() < 240)
+                                            many += umlauts;
+                                        return many;
+                                    }() + ".csv"})
+    {
+        SCOPED_TRACE(name.size());
+        const wxString target = PathOf(wxString::FromUTF8(name));
+        WriteText(target, "old");
+        ReplacingFile first(target);
+        ReplacingFile second(target);
+        ASSERT_TRUE(first.IsOk());
+        ASSERT_TRUE(second.IsOk());
+        EXPECT_NE(first.GetTempPath(), second.GetTempPath());
+        const wxFileName temp(first.GetTempPath());
+        EXPECT_EQ(temp.GetPath(), m_folder);
+        EXPECT_TRUE(temp.GetFullName().StartsWith("."));
+        const size_t bytes = strlen(temp.GetFullName().utf8_str());
+        EXPECT_LE(bytes, std::max<size_t>(name.size(), 32));
+        EXPECT_FALSE(wxString::FromUTF8(temp.GetFullName().utf8_str()).empty()) << "valid UTF-8";
+        WriteText(first.GetTempPath(), "new");
+        EXPECT_TRUE(first.Commit());
+        EXPECT_EQ(ReadText(target), "new");
+        wxRemoveFile(target);
+    }
+    EXPECT_EQ(EntryCount(), 0u);
+}
+
+// A link (relative, through a second link, or to a file not yet there) keeps being a link: the
+// file it names is written, beside itself. A loop of links gives no temporary.
+TEST_F(ReplacingFileTest, LinksStayAndTheFileTheyNameIsReplaced)
+{
+    ASSERT_TRUE(wxMkdir(PathOf("data")));
+    WriteText(PathOf("data/real.xml"), "old");
+    ASSERT_EQ(::symlink("data/real.xml", PathOf("direct.xml").fn_str()), 0);
+    ASSERT_EQ(::symlink(PathOf("direct.xml").fn_str(), PathOf("chained.xml").fn_str()), 0);
+    ASSERT_EQ(::symlink("data/new.xml", PathOf("dangling.xml").fn_str()), 0);
+    const auto isLink = [&](const char* name) {
+        struct stat entry;
+        return ::lstat(PathOf(name).fn_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    };
+    struct Case
+    {
+        const char* link;
+        const char* file;
+    };
+    for (const Case& c : {Case{"direct.xml", "data/real.xml"}, Case{"chained.xml", "data/real.xml"},
+                          Case{"dangling.xml", "data/new.xml"}})
+    {
+        SCOPED_TRACE(c.link);
+        EXPECT_TRUE(ReplacingFile::CanReplace(PathOf(c.link)));
+        ReplacingFile file(PathOf(c.link));
+        ASSERT_TRUE(file.IsOk());
+        EXPECT_EQ(wxFileName(file.GetTempPath()).GetPath(), PathOf("data"));
+        WriteText(file.GetTempPath(), c.link);
+        EXPECT_TRUE(file.Commit());
+        EXPECT_TRUE(isLink(c.link));
+        EXPECT_EQ(ReadText(PathOf(c.file)), c.link);
+    }
+
+    ASSERT_EQ(::symlink("loop-b", PathOf("loop-a").fn_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", PathOf("loop-b").fn_str()), 0);
+    EXPECT_FALSE(ReplacingFile::CanReplace(PathOf("loop-a")));
+    EXPECT_FALSE(ReplacingFile(PathOf("loop-a")).IsOk());
 }
 } // namespace
