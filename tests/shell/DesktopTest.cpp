@@ -251,13 +251,17 @@ TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
     ASSERT_TRUE(Page(0)->HasResult());
     Notebook()->SetSelection(0);
     PumpUntil([] { return false; }, 600); // the graph repaints
-    EXPECT_TRUE(Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/desktop-main-window.png", wxBITMAP_TYPE_PNG));
+    // The run under a window manager keeps pictures of its own (both runs may go on at once).
+    const wxString suffix = wxGetEnv("VANTREL_UNDER_WM", nullptr) ? "_wm" : "";
+    EXPECT_TRUE(Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/desktop-main-window" + suffix + ".png",
+                                        wxBITMAP_TYPE_PNG));
 
     const wxString pdf = PathOf("report.pdf");
     wxTEST_DIALOG(Command(ID_EXPORT_PDF), ExpectFile(pdf), ExpectMessage(wxOK));
     ASSERT_TRUE(wxFileName::FileExists(pdf));
-    const wxString page = VANTREL_TEST_OUTPUT_DIR "/desktop-report-page";
-    wxRemoveFile(page + ".png");
+    const wxString page = VANTREL_TEST_OUTPUT_DIR "/desktop-report-page" + suffix;
+    if (wxFileName::FileExists(page + ".png"))
+        wxRemoveFile(page + ".png");
     const std::string command = ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + page + "'").ToStdString();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(wxFileName::FileExists(page + ".png"));

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the toolkit (no display?): run under xvfb-run -a\n");
         return 1;
     }
+    // Messages go to standard error, where the test log keeps them: the toolkit's own target would
+    // show them in a modal box at the next idle or at exit, with nobody there to answer it.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxTheApp->CallOnInit();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
