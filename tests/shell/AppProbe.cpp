@@ -5,9 +5,15 @@
 //   VANTREL_PROBE_READING "1": wait for the instrument, take a timed reading on page 1, close
 //   VANTREL_PROBE_HOLD    seconds to keep the program open before closing (measurements)
 //   VANTREL_PROBE_OPEN    a data file to open through File > Open once the window is shown
+//   VANTREL_PROBE_CLOSE   a file: while the program is held open, its appearance closes the window
+//   VANTREL_PROBE_ANSWER  a file: message boxes are not answered from inside but shown on screen
+//                         as a user sees them; once the box has the focus and this file exists,
+//                         the probe presses a real Return key
 // Report lines: "shown <ms>", "rss-shown <kB>", "status <text>", "reading <cell>",
 // "workers <n>", "rss-loaded <kB>", "cpu-hold <ms of CPU over the hold>", "rss-end <kB>",
-// "question <text>", "exit-workers <n>".
+// "question <text>", "exit-workers <n>"; with VANTREL_PROBE_ANSWER "box <caption>: <message>",
+// "box-shown" followed by "toplevel <title>" for each window of the process on screen then,
+// "box-answered" and "box-closed".
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -22,15 +28,34 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
+
+// GTK, which the toolkit runs on, knows every window of the process, native message boxes included.
+extern "C"
+{
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    GList* gtk_window_list_toplevels();
+    void g_list_free(GList* list);
+    const char* gtk_window_get_title(void* window);
+    int gtk_widget_get_mapped(void* widget);
+    int gtk_window_is_active(void* window);
+}
 
 namespace
 {
@@ -101,6 +126,67 @@ long CpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
 }
 
+bool FileExists(const std::string& path)
+{
+    return !path.empty() && std::ifstream(path).good();
+}
+
+struct ScreenWindow
+{
+    std::string title;
+    bool active;
+};
+
+// The process's top-level windows that are on screen.
+std::vector<ScreenWindow> WindowsOnScreen()
+{
+    std::vector<ScreenWindow> windows;
+    GList* list = gtk_window_list_toplevels();
+    for (GList* item = list; item; item = item->next)
+    {
+        if (!gtk_widget_get_mapped(item->data))
+            continue;
+        const char* title = gtk_window_get_title(item->data);
+        windows.push_back({title ? title : "", gtk_window_is_active(item->data) != 0});
+    }
+    g_list_free(list);
+    return windows;
+}
+
+// Watches a message box that is shown for real: reports the windows on screen once the box has the
+// focus, and answers it with a Return key once VANTREL_PROBE_ANSWER exists.
+class BoxWatcher : public wxTimer
+{
+public:
+    explicit BoxWatcher(const wxString& caption) : m_caption(caption.ToStdString()) { Start(50); }
+
+private:
+    void Notify() override
+    {
+        if (!m_seen)
+        {
+            const std::vector<ScreenWindow> windows = WindowsOnScreen();
+            bool boxActive = false;
+            for (const ScreenWindow& window : windows)
+                boxActive = boxActive || (window.active && window.title == m_caption);
+            if (!boxActive)
+                return;
+            Report("box-shown");
+            for (const ScreenWindow& window : windows)
+                Report("toplevel " + window.title);
+            m_seen = true;
+        }
+        if (!FileExists(Env("VANTREL_PROBE_ANSWER")))
+            return;
+        Stop();
+        Report("box-answered");
+        wxUIActionSimulator().Char(WXK_RETURN);
+    }
+
+    std::string m_caption;
+    bool m_seen = false;
+};
+
 // Answers every question with Yes (and reports it) and the file dialog with VANTREL_PROBE_OPEN.
 class YesHook : public wxModalDialogHook
 {
@@ -119,11 +205,26 @@ protected:
             }
             return wxID_OK;
         }
-        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        if (message && !Env("VANTREL_PROBE_ANSWER").empty())
+        {
+            Report("box " + message->GetTitle().ToStdString() + ": " + message->GetMessage().ToStdString());
+            m_watcher = std::make_unique<BoxWatcher>(message->GetTitle());
+            return wxID_NONE; // shown as it is
+        }
+        if (message)
             Report("question " + message->GetMessage().ToStdString());
         return wxID_YES;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog*) override
+    {
+        if (m_watcher)
+            Report("box-closed");
+        m_watcher.reset();
+    }
+
+private:
+    std::unique_ptr<BoxWatcher> m_watcher;
 };
 
 // The probe's script, one step per tick.
@@ -190,7 +291,8 @@ private:
             m_cpuAtHold = CpuMs();
             return;
         case 10:
-            if (ElapsedMs() - m_shownAt < 1000 * std::atol(Env("VANTREL_PROBE_HOLD").c_str()))
+            if (ElapsedMs() - m_shownAt < 1000 * std::atol(Env("VANTREL_PROBE_HOLD").c_str()) &&
+                !FileExists(Env("VANTREL_PROBE_CLOSE")))
                 return;
             Report("cpu-hold " + std::to_string(CpuMs() - m_cpuAtHold) + " " + std::to_string(ElapsedMs() - m_shownAt));
             Report("rss-end " + std::to_string(ResidentKb()));
