@@ -262,7 +262,7 @@ TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
     const wxString page = VANTREL_TEST_OUTPUT_DIR "/desktop-report-page" + suffix;
     if (wxFileName::FileExists(page + ".png"))
         wxRemoveFile(page + ".png");
-    const std::string command = ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + page + "'").ToStdString();
+    const std::string command = ("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + pdf + "' '" + page + "'").ToStdString();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(wxFileName::FileExists(page + ".png"));
 }
