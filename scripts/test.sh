@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# Sanitizer reports name functions, files and lines only with a symbolizer (llvm-14's, installed by
+# the set-up); gcc's and clang's runtimes both take it from these variables.
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_SYMBOLIZER_PATH=$symbolizer LSAN_SYMBOLIZER_PATH=$symbolizer TSAN_SYMBOLIZER_PATH=$symbolizer \
+  UBSAN_SYMBOLIZER_PATH=$symbolizer
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs")
@@ -27,7 +32,11 @@ fi
 
 # Fuzzers (clang's libFuzzer with AddressSanitizer and UBSan): a short run of each over the
 # parsers, the calculation and the data file's chamber elements, from the seeds in fuzz/corpus (an
-# empty corpus where a fuzzer has none); any crash, hang or leak fails the run.
+# empty corpus where a fuzzer has none); any crash, hang or leak fails the run, and the input that
+# caused it is kept in build-fuzz/ (crash-*, leak-*, timeout-*). Where the locale is not UTF-8, the
+# toolkit's first iconv converter in a process (for a document declaring UTF-7, say) loses glibc
+# conversion descriptors once; tests/sanitizer/lsan-fuzz.supp suppresses exactly those by their
+# glibc frame, and every allocation of ours is still checked.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_FUZZERS=ON \
   -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_APP=OFF -DVANTREL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
@@ -36,8 +45,10 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
   seeds="fuzz/corpus/$(basename "$fuzzer")"
   if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/; fi
   echo "fuzzing $(basename "$fuzzer") for ${FUZZ_SECONDS:-20} s"
-  "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 -print_final_stats=0 "$corpus" 2>"$corpus.log" \
-    || { tail -40 "$corpus.log"; exit 1; }
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan-fuzz.supp ${LSAN_OPTIONS:-}" \
+    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 -print_final_stats=0 \
+    -artifact_prefix="$PWD/build-fuzz/" "$corpus" 2>"$corpus.log" \
+    || { tail -60 "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done
 

@@ -53,8 +53,14 @@ std::string Run(const std::string& command, int* status)
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         out.append(buffer.data(), n);
     const int result = pclose(pipe);
+    const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    // The shell's 127 is a tool that is not installed: say so, or the checks that follow fail
+    // with no word of the cause.
+    if (code == 127)
+        std::fprintf(stderr, "PdfReader: '%s' is not installed (scripts/setup.sh installs it)\n",
+                     command.substr(0, command.find(' ')).c_str());
     if (status != nullptr)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+        *status = code;
     return out;
 }
 

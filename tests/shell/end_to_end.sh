@@ -7,6 +7,8 @@
 # Arguments: the vantrel executable, the preloadable simulator, the probe library, an output folder
 # (the screenshot end-to-end.png and the reports land there).
 set -u
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools end_to_end xwininfo timeout
 app=$1 hidsim=$2 probe=$3 out=$4
 export HOME=$(mktemp -d)
 unset XDG_DATA_HOME
@@ -29,7 +31,8 @@ first=$!
 
 for _ in $(seq 300); do grep -q '^shown' "$report" 2>/dev/null && break; sleep 0.1; done
 grep -q '^title Vantrel$' "$report" || fail "no window titled Vantrel"
-xwininfo -root -tree | grep -q '"Vantrel"' || fail "the display shows no window named Vantrel"
+windows=$(xwininfo -root -tree) || fail "xwininfo could not list the windows of display ${DISPLAY:-(none)}"
+grep -q '"Vantrel"' <<<"$windows" || fail "the display shows no window named Vantrel"
 
 # The second start: no window, the message, and it ends by itself.
 LD_PRELOAD="$probe" VANTREL_PROBE_REPORT=$second timeout 60 "$app" >"$out/end-to-end-second.log" 2>&1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A second start for the same user says so and ends; the first goes on running.
 set -u
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools single_instance timeout
 app=$1
 export HOME=$(mktemp -d)
 trap 'kill "$first" 2>/dev/null; rm -rf "$HOME"' EXIT

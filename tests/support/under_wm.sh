@@ -5,9 +5,8 @@
 # may start at once. Exits with the command's status.
 #   usage: under_wm.sh COMMAND [ARG ...]
 set -uo pipefail
-for tool in Xvfb openbox xprop; do
-  command -v "$tool" >/dev/null || { echo "under_wm: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 2; }
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools under_wm Xvfb openbox xprop
 work=$(mktemp -d)
 xvfb=""; wm=""
 cleanup() {
