@@ -253,12 +253,28 @@ void TypeAndPressReturn(ChangeReading* dialog, wxTextCtrl* field, const char* te
     EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 3000)) << "Return left the dialog open";
 }
 
-// The reading editor with its fields in reach.
-class FieldsOf : public ChangeReading
+// The reading editor's text fields in the order the form makes them: micrometer, then force.
+void CollectTextFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
 {
-public:
-    static wxTextCtrl* Micrometer(ChangeReading* dialog) { return static_cast<FieldsOf*>(dialog)->m_micrometerField; }
-    static wxTextCtrl* Force(ChangeReading* dialog) { return static_cast<FieldsOf*>(dialog)->m_forceField; }
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(field);
+        CollectTextFields(child, fields);
+    }
+}
+
+wxTextCtrl* EditorField(ChangeReading* dialog, size_t index)
+{
+    std::vector<wxTextCtrl*> fields;
+    CollectTextFields(dialog, fields);
+    return index < fields.size() ? fields[index] : nullptr;
+}
+
+struct FieldsOf
+{
+    static wxTextCtrl* Micrometer(ChangeReading* dialog) { return EditorField(dialog, 0); }
+    static wxTextCtrl* Force(ChangeReading* dialog) { return EditorField(dialog, 1); }
 };
 
 // Return in the reading dialogs did nothing (no default button); it must press OK, through the
