@@ -110,15 +110,7 @@ TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
         ProbedChangeReading dialog(nullptr, c.milliNewton);
         dialog.micrometer = 1234;
         dialog.force = 5.5;
-        bool stayedOpen = false;
-        const int result = dialog.ShowModalWhile([&] {
-            dialog.MicrometerField()->ChangeValue(c.micrometerText);
-            dialog.ForceField()->ChangeValue(c.forceText);
-            dialog.Click(wxID_OK);
-            stayedOpen = dialog.IsModal();
-            if (stayedOpen)
-                dialog.Click(wxID_CANCEL);
-        });
+        const auto [result, stayedOpen] = dialog.TypeAndPressOk(c.micrometerText, c.forceText);
         if (c.accepted)
         {
             EXPECT_EQ(wxID_OK, result);
@@ -169,16 +161,7 @@ TEST_F(ChangeReadingTest, MeasuredValuesPassUnchanged)
         ProbedChangeReading dialog(nullptr, c.milliNewton);
         dialog.micrometer = 1200;
         dialog.force = c.openForce;
-        bool stayedOpen = false;
-        const int result = dialog.ShowModalWhile([&] {
-            dialog.MicrometerField()->ChangeValue("1250");
-            if (c.forceText)
-                dialog.ForceField()->ChangeValue(c.forceText);
-            dialog.Click(wxID_OK);
-            stayedOpen = dialog.IsModal();
-            if (stayedOpen)
-                dialog.Click(wxID_CANCEL);
-        });
+        const auto [result, stayedOpen] = dialog.TypeAndPressOk("1250", c.forceText);
         if (c.accepted)
         {
             EXPECT_EQ(wxID_OK, result);

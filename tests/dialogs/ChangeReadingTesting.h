@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The reading editor with its fields in reach.
@@ -36,6 +37,24 @@ public:
     {
         CallAfter(during);
         return ShowModal();
+    }
+
+    // Runs the dialog, types the texts (nullptr leaves a field as shown) and presses OK; a dialog
+    // that OK left open is cancelled. The dialog's result and whether OK left it open.
+    std::pair<int, bool> TypeAndPressOk(const char* micrometerText, const char* forceText)
+    {
+        bool stayedOpen = false;
+        const int result = ShowModalWhile([&] {
+            if (micrometerText)
+                MicrometerField()->ChangeValue(micrometerText);
+            if (forceText)
+                ForceField()->ChangeValue(forceText);
+            Click(wxID_OK);
+            stayedOpen = IsModal();
+            if (stayedOpen)
+                Click(wxID_CANCEL);
+        });
+        return {result, stayedOpen};
     }
 };
 

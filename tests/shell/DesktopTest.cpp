@@ -117,51 +117,8 @@ TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
     }
 }
 
-// A chamber element as the data file holds it: a zero point and readings up to past the target
-// pressure, so that the chamber has a result.
-wxString ChamberFixture(int chamber)
+class DesktopFilesTest : public FolderFrameTest
 {
-    wxString readings;
-    const int micrometers[] = {1000, 1150, 1300, 1450};
-    const double forces[] = {0.2, 2.0, 6.0, 14.0};
-    for (int i = 0; i < 4; ++i)
-    {
-        readings += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%.2f</Force><ERTP>0</ERTP>"
-                                     "<IC>0</IC><RestingWallTension>0</RestingWallTension></Reading>",
-                                     micrometers[i] + 10 * chamber, forces[i] + 0.25 * chamber);
-    }
-    return wxString::Format("<Chamber Chamber=\"%d\"><Settings><Description>rat %d</Description>"
-                            "<User>tester</User><DelayTime>3</DelayTime><EyePiece>2.00</EyePiece><IC>0.90</IC>"
-                            "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
-                            "</Settings><Readings>%s</Readings></Chamber>",
-                            chamber, chamber, readings);
-}
-
-class DesktopFilesTest : public FrameTest
-{
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        folder = wxFileName::CreateTempFileName("vantrel-desktop");
-        wxRemoveFile(folder);
-        ASSERT_TRUE(wxMkdir(folder));
-    }
-    void TearDown() override
-    {
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-        FrameTest::TearDown();
-    }
-    wxString PathOf(const wxString& name) const { return folder + "/" + name; }
-    void FillPage(size_t index)
-    {
-        wxXmlDocument document;
-        wxStringInputStream in(ChamberFixture(static_cast<int>(index) + 1));
-        ASSERT_TRUE(document.Load(in));
-        Page(index)->LoadFromXml(document.GetRoot());
-    }
-
-    wxString folder;
 };
 
 struct NameCase

@@ -73,58 +73,19 @@ void WriteText(const wxString& path, const wxString& text)
     file.Write(text);
 }
 
-class FileCommandsTest : public FrameTest
+class FileCommandsTest : public FolderFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        folder = wxFileName::CreateTempFileName("vantrel-files");
-        wxRemoveFile(folder);
-        ASSERT_TRUE(wxMkdir(folder));
-    }
-    void TearDown() override
-    {
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-        FrameTest::TearDown();
-    }
-    wxString PathOf(const wxString& name) const { return folder + "/" + name; }
-
     // Gives every page distinct data through its own element reader and marks it unsaved.
     void FillPages()
     {
         for (size_t i = 0; i < 4; ++i)
         {
-            wxXmlDocument document;
-            wxStringInputStream in(ChamberFixture(static_cast<int>(i) + 1));
-            ASSERT_TRUE(document.Load(in));
-            Page(i)->LoadFromXml(document.GetRoot());
+            FillPage(i);
             Page(i)->SetModified(true);
         }
     }
-    // A chamber element as the data file holds it, with a zero point and three readings that
-    // differ from chamber to chamber.
-    static wxString ChamberFixture(int chamber)
-    {
-        wxString readings;
-        const int micrometers[] = {1000, 1150, 1300, 1450};
-        const double forces[] = {0.2, 2.0, 6.0, 14.0};
-        for (int i = 0; i < 4; ++i)
-        {
-            readings += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%.2f</Force><ERTP>0</ERTP>"
-                                         "<IC>0</IC><RestingWallTension>0</RestingWallTension></Reading>",
-                                         micrometers[i] + 10 * chamber, forces[i] + 0.25 * chamber);
-        }
-        return wxString::Format("<Chamber Chamber=\"%d\"><Settings><Description>rat %d</Description>"
-                                "<User>tester</User><DelayTime>3</DelayTime><EyePiece>2.00</EyePiece><IC>0.90</IC>"
-                                "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
-                                "</Settings><Readings>%s</Readings></Chamber>",
-                                chamber, chamber, readings);
-    }
-
     void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
-
-    wxString folder;
 };
 
 // Four chambers saved and opened again come back as they were, in a file that a second parser

@@ -6,6 +6,10 @@
 #include "instrument/Async.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
 #include <wx/statusbr.h>
 
 #include <chrono>
@@ -85,4 +89,44 @@ void FrameTest::Command(int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame.get());
     frame->ProcessWindowEvent(event);
+}
+
+void FolderFrameTest::SetUp()
+{
+    FrameTest::SetUp();
+    folder = wxFileName::CreateTempFileName("vantrel-files");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxMkdir(folder));
+}
+
+void FolderFrameTest::TearDown()
+{
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    FrameTest::TearDown();
+}
+
+void FolderFrameTest::FillPage(size_t index)
+{
+    wxXmlDocument document;
+    wxStringInputStream in(ChamberFixture(static_cast<int>(index) + 1));
+    ASSERT_TRUE(document.Load(in));
+    Page(index)->LoadFromXml(document.GetRoot());
+}
+
+wxString ChamberFixture(int chamber)
+{
+    wxString readings;
+    const int micrometers[] = {1000, 1150, 1300, 1450};
+    const double forces[] = {0.2, 2.0, 6.0, 14.0};
+    for (int i = 0; i < 4; ++i)
+    {
+        readings += wxString::Format("<Reading><Micrometer>%d</Micrometer><Force>%.2f</Force><ERTP>0</ERTP>"
+                                     "<IC>0</IC><RestingWallTension>0</RestingWallTension></Reading>",
+                                     micrometers[i] + 10 * chamber, forces[i] + 0.25 * chamber);
+    }
+    return wxString::Format("<Chamber Chamber=\"%d\"><Settings><Description>rat %d</Description>"
+                            "<User>tester</User><DelayTime>3</DelayTime><EyePiece>2.00</EyePiece><IC>0.90</IC>"
+                            "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
+                            "</Settings><Readings>%s</Readings></Chamber>",
+                            chamber, chamber, readings);
 }

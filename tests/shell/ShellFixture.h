@@ -37,3 +37,21 @@ protected:
 
     wxWeakRef<QelNormFrame> frame;
 };
+
+// A main window with a temporary folder for the files a test writes, removed afterwards.
+class FolderFrameTest : public FrameTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxString PathOf(const wxString& name) const { return folder + "/" + name; }
+    // Loads chamber index + 1 of the fixture below into that page through its own element reader.
+    void FillPage(size_t index);
+
+    wxString folder;
+};
+
+// A chamber element as the data file holds it: a zero point and three readings, the last past the
+// target pressure so that the chamber has a result; the values differ from chamber to chamber.
+wxString ChamberFixture(int chamber);
