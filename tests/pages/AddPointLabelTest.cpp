@@ -16,119 +16,127 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 // The pages sit in a notebook as in the main window: the notebook, not the
 // toolkit's own container, gives each page its place.
-class AddPointLabel : public PageFixture {
+class AddPointLabel : public PageFixture
+{
 protected:
-  void MakeNotebook() {
-    m_frame = new wxFrame(nullptr, wxID_ANY, "pages", wxDefaultPosition,
-                          wxSize(1100, 800));
-    auto *panel = new wxPanel(m_frame);
-    auto *notebook = new wxNotebook(panel, wxID_ANY);
-    for (int chamber = 1; chamber <= 4; ++chamber) {
-      auto *page =
-          new QelNormTab(notebook, &m_host, chamber, &m_online, &m_tab);
-      notebook->AddPage(page, wxString::Format("Channel %d", chamber),
-                        chamber == 1);
-      if (chamber == 1)
-        m_page = page;
+    void MakeNotebook()
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "pages", wxDefaultPosition, wxSize(1100, 800));
+        auto* panel = new wxPanel(m_frame);
+        auto* notebook = new wxNotebook(panel, wxID_ANY);
+        for (int chamber = 1; chamber <= 4; ++chamber)
+        {
+            auto* page = new QelNormTab(notebook, &m_host, chamber, &m_online, &m_tab);
+            notebook->AddPage(page, wxString::Format("Channel %d", chamber), chamber == 1);
+            if (chamber == 1)
+                m_page = page;
+        }
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(notebook, 1, wxEXPAND);
+        panel->SetSizerAndFit(sizer);
+        auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+        frameSizer->Add(panel, 1, wxEXPAND);
+        m_frame->SetSizerAndFit(frameSizer);
+        m_frame->Show();
+        m_notebook = notebook;
     }
-    auto *sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(notebook, 1, wxEXPAND);
-    panel->SetSizerAndFit(sizer);
-    auto *frameSizer = new wxBoxSizer(wxVERTICAL);
-    frameSizer->Add(panel, 1, wxEXPAND);
-    m_frame->SetSizerAndFit(frameSizer);
-    m_frame->Show();
-    m_notebook = notebook;
-  }
-  // A click with the mouse, as a user's.
-  void Click(wxWindow *window) {
-    wxUIActionSimulator sim;
-    const wxRect rect = window->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + rect.GetSize() / 2);
-    Pump([] { return false; }, 30);
-    sim.MouseClick();
-    Pump([] { return false; }, 30);
-  }
-  void Online(bool on) { m_online(on); }
-  wxNotebook *m_notebook = nullptr;
+    // A click with the mouse, as a user's.
+    void Click(wxWindow* window)
+    {
+        wxUIActionSimulator sim;
+        const wxRect rect = window->GetScreenRect();
+        sim.MouseMove(rect.GetPosition() + rect.GetSize() / 2);
+        Pump([] { return false; }, 30);
+        sim.MouseClick();
+        Pump([] { return false; }, 30);
+    }
+    void Online(bool on) { m_online(on); }
+    wxNotebook* m_notebook = nullptr;
 };
 
 // Where GTK itself has put a widget, looked up at run time so that the test
 // needs no GTK headers.
-struct Allocation {
-  int x = 0, y = 0, width = 0, height = 0;
+struct Allocation
+{
+    int x = 0, y = 0, width = 0, height = 0;
 };
 
-Allocation GtkAllocation(void *widget) {
-  using GetAllocation = void (*)(void *, Allocation *);
-  static const auto get = reinterpret_cast<GetAllocation>(
-      dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
-  Allocation allocation;
-  if (get && widget)
-    get(widget, &allocation);
-  return allocation;
+Allocation GtkAllocation(void* widget)
+{
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto get = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    Allocation allocation;
+    if (get && widget)
+        get(widget, &allocation);
+    return allocation;
 }
 
 // The widget inside the button that draws its text.
-void *GtkLabelOf(wxButton *button) {
-  using GetChild = void *(*)(void *);
-  static const auto child =
-      reinterpret_cast<GetChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-  return child ? child(button->GetHandle()) : nullptr;
+void* GtkLabelOf(wxButton* button)
+{
+    using GetChild = void* (*)(void*);
+    static const auto child = reinterpret_cast<GetChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    return child ? child(button->GetHandle()) : nullptr;
 }
 
 // Pixels dark enough to be text; the button's face and frame are light.
-int DarkPixels(const wxImage &image) {
-  int dark = 0;
-  const unsigned char *rgb = image.GetData();
-  for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3) {
-    if (rgb[0] + rgb[1] + rgb[2] < 3 * 110)
-      ++dark;
-  }
-  return dark;
+int DarkPixels(const wxImage& image)
+{
+    int dark = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+    {
+        if (rgb[0] + rgb[1] + rgb[2] < 3 * 110)
+            ++dark;
+    }
+    return dark;
 }
 
 // Types a point into the reading editor as a user does: the dialog really opens
 // (no test hook answers it), shows on the screen, and is closed with OK.
-class HandEntry {
+class HandEntry
+{
 public:
-  bool answered = false;
+    bool answered = false;
 
-  HandEntry(double micrometer, double force)
-      : m_micrometer(micrometer), m_force(force) {
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Answer(); });
-    m_timer.Start(10);
-  }
+    HandEntry(double micrometer, double force) : m_micrometer(micrometer), m_force(force)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Answer(); });
+        m_timer.Start(10);
+    }
 
 private:
-  void Answer() {
-    for (wxWindow *window : wxTopLevelWindows) {
-      auto *dialog = dynamic_cast<ChangeReading *>(window);
-      if (dialog && dialog->IsModal() && dialog->IsShownOnScreen() &&
-          ++m_ticks > 5) {
-        dialog->micrometer = m_micrometer;
-        dialog->force = m_force;
-        dialog->EndModal(wxID_OK);
-        m_timer.Stop();
-        answered = true;
-      }
+    void Answer()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<ChangeReading*>(window);
+            if (dialog && dialog->IsModal() && dialog->IsShownOnScreen() && ++m_ticks > 5)
+            {
+                dialog->micrometer = m_micrometer;
+                dialog->force = m_force;
+                dialog->EndModal(wxID_OK);
+                m_timer.Stop();
+                answered = true;
+            }
+        }
     }
-  }
 
-  double m_micrometer;
-  double m_force;
-  int m_ticks = 0;
-  wxTimer m_timer;
+    double m_micrometer;
+    double m_force;
+    int m_ticks = 0;
+    wxTimer m_timer;
 };
 
 // The button as it is on the screen: cut out of its parent's picture.
-wxImage Shown(wxButton *button) {
-  const wxRect rect =
-      button->GetRect().Intersect(wxRect(button->GetParent()->GetClientSize()));
-  return Capture(button->GetParent()).GetSubImage(rect);
+wxImage Shown(wxButton* button)
+{
+    const wxRect rect = button->GetRect().Intersect(wxRect(button->GetParent()->GetClientSize()));
+    return Capture(button->GetParent()).GetSubImage(rect);
 }
 } // namespace
 
@@ -136,99 +144,93 @@ wxImage Shown(wxButton *button) {
 // button at its old width and never gave the new label widget a place, so
 // nothing was drawn, through every later change, while the toolkit believed the
 // button fitted its new label.
-TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton) {
-  // The reading editor must really show.
-  m_unexpectedDialogs.Unregister();
-  // As the program runs: update-UI rules only for the windows that ask for
-  // them.
-  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-  MakeNotebook();
-  wxButton *button = AddPointButton();
-  ASSERT_TRUE(Pump([&] { return button->IsShownOnScreen(); }, 5000));
-  // The pages' start-up work (it fills the field) has run once an idle pass has
-  // gone by.
-  Pump([] { return false; }, 200);
+TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton)
+{
+    // The reading editor must really show.
+    m_unexpectedDialogs.Unregister();
+    // As the program runs: update-UI rules only for the windows that ask for
+    // them.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    MakeNotebook();
+    wxButton* button = AddPointButton();
+    ASSERT_TRUE(Pump([&] { return button->IsShownOnScreen(); }, 5000));
+    // The pages' start-up work (it fills the field) has run once an idle pass has
+    // gone by.
+    Pump([] { return false; }, 200);
 
-  struct Step {
-    const char *what;
-    std::function<void()> action;
-    const char *label;
-  };
-  const std::vector<Step> steps = {
-      {"zero point typed in offline",
-       [&] {
-         Field()->ChangeValue("1000");
-         HandEntry entry(1000, 5);
-         Click(AddPointButton());
-         ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
-       },
-       "Add Point (offline)"},
-      {"a reading typed in",
-       [&] {
-         Field()->ChangeValue("1100");
-         HandEntry entry(1100, 6);
-         Click(AddPointButton());
-         ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
-       },
-       "Add Point (offline)"},
-      {"another page and back",
-       [&] {
-         m_notebook->ChangeSelection(1);
-         Pump([] { return false; }, 20);
-         m_notebook->ChangeSelection(0);
-       },
-       "Add Point (offline)"},
-      {"connected", [&] { Online(true); }, "Add Point"},
-      {"disconnected", [&] { Online(false); }, "Add Point (offline)"},
-      {"File > New", [&] { m_page->ClearAllReadings(); },
-       "Add Initial Point (offline)"},
-      {"connected, no zero point", [&] { Online(true); }, "Add Initial Point"},
-      {"zero point online", [&] { m_page->SetInitialReading(1000, 5); },
-       "Add Point"},
-      {"disconnected", [&] { Online(false); }, "Add Point (offline)"},
-      {"File > New", [&] { m_page->ClearAllReadings(); },
-       "Add Initial Point (offline)"},
-  };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        const char* label;
+    };
+    const std::vector<Step> steps = {
+        {"zero point typed in offline",
+         [&] {
+             Field()->ChangeValue("1000");
+             HandEntry entry(1000, 5);
+             Click(AddPointButton());
+             ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
+         },
+         "Add Point (offline)"},
+        {"a reading typed in",
+         [&] {
+             Field()->ChangeValue("1100");
+             HandEntry entry(1100, 6);
+             Click(AddPointButton());
+             ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
+         },
+         "Add Point (offline)"},
+        {"another page and back",
+         [&] {
+             m_notebook->ChangeSelection(1);
+             Pump([] { return false; }, 20);
+             m_notebook->ChangeSelection(0);
+         },
+         "Add Point (offline)"},
+        {"connected", [&] { Online(true); }, "Add Point"},
+        {"disconnected", [&] { Online(false); }, "Add Point (offline)"},
+        {"File > New", [&] { m_page->ClearAllReadings(); }, "Add Initial Point (offline)"},
+        {"connected, no zero point", [&] { Online(true); }, "Add Initial Point"},
+        {"zero point online", [&] { m_page->SetInitialReading(1000, 5); }, "Add Point"},
+        {"disconnected", [&] { Online(false); }, "Add Point (offline)"},
+        {"File > New", [&] { m_page->ClearAllReadings(); }, "Add Initial Point (offline)"},
+    };
 
-  // The fault showed in some runs only: many rounds in one run.
-  const int rounds = 6;
-  int failures = 0;
-  for (int round = 0; round < rounds && failures < 3; ++round) {
-    for (const Step &step : steps) {
-      step.action();
-      // The idle time runs the update-UI rule, as in the application.
-      ASSERT_TRUE(Pump([&] { return button->GetLabel() == step.label; }, 3000))
-          << step.what;
-      auto fits = [&] {
-        const wxSize size = button->GetSize();
-        const Allocation gtkButton = GtkAllocation(button->GetHandle());
-        const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
-        return gtkButton.width == size.x && gtkLabel.width > 1 &&
-               gtkLabel.x >= gtkButton.x &&
-               gtkLabel.x + gtkLabel.width <= gtkButton.x + gtkButton.width;
-      };
-      auto drawn = [&] { return DarkPixels(Shown(button)) > 30; };
-      const bool ok = Pump([&] { return fits() && drawn(); }, 1500);
-      if (!ok) {
-        ++failures;
-        const Allocation gtkButton = GtkAllocation(button->GetHandle());
-        const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
-        ADD_FAILURE() << "round " << round << ", " << step.what << ": \""
-                      << step.label << "\" with " << DarkPixels(Shown(button))
-                      << " dark pixels; the toolkit sizes the button "
-                      << button->GetSize().x << " wide, GTK " << gtkButton.width
-                      << ", its label at " << gtkLabel.x << "," << gtkLabel.y
-                      << " " << gtkLabel.width << "x" << gtkLabel.height;
-        Capture(m_page).SaveFile(VANTREL_TEST_OUTPUT_DIR
-                                 "/add-point-label-blank.png",
-                                 wxBITMAP_TYPE_PNG);
-      }
+    // The fault showed in some runs only: many rounds in one run.
+    const int rounds = 6;
+    int failures = 0;
+    for (int round = 0; round < rounds && failures < 3; ++round)
+    {
+        for (const Step& step : steps)
+        {
+            step.action();
+            // The idle time runs the update-UI rule, as in the application.
+            ASSERT_TRUE(Pump([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
+            auto fits = [&] {
+                const wxSize size = button->GetSize();
+                const Allocation gtkButton = GtkAllocation(button->GetHandle());
+                const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
+                return gtkButton.width == size.x && gtkLabel.width > 1 && gtkLabel.x >= gtkButton.x &&
+                       gtkLabel.x + gtkLabel.width <= gtkButton.x + gtkButton.width;
+            };
+            auto drawn = [&] { return DarkPixels(Shown(button)) > 30; };
+            const bool ok = Pump([&] { return fits() && drawn(); }, 1500);
+            if (!ok)
+            {
+                ++failures;
+                const Allocation gtkButton = GtkAllocation(button->GetHandle());
+                const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
+                ADD_FAILURE() << "round " << round << ", " << step.what << ": \"" << step.label << "\" with "
+                              << DarkPixels(Shown(button)) << " dark pixels; the toolkit sizes the button "
+                              << button->GetSize().x << " wide, GTK " << gtkButton.width << ", its label at "
+                              << gtkLabel.x << "," << gtkLabel.y << " " << gtkLabel.width << "x" << gtkLabel.height;
+                Capture(m_page).SaveFile(VANTREL_TEST_OUTPUT_DIR "/add-point-label-blank.png", wxBITMAP_TYPE_PNG);
+            }
+        }
     }
-  }
-  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
-  Capture(m_page).SaveFile(std::getenv("VANTREL_UNDER_WM")
-                               ? VANTREL_TEST_OUTPUT_DIR
-                               "/add-point-label-wm.png"
-                               : VANTREL_TEST_OUTPUT_DIR "/add-point-label.png",
-                           wxBITMAP_TYPE_PNG);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
+    Capture(m_page).SaveFile(std::getenv("VANTREL_UNDER_WM") ? VANTREL_TEST_OUTPUT_DIR "/add-point-label-wm.png"
+                                                             : VANTREL_TEST_OUTPUT_DIR "/add-point-label.png",
+                             wxBITMAP_TYPE_PNG);
 }
