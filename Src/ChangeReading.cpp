@@ -1,8 +1,8 @@
 #include "ChangeReading.h"
 
+#include "RangeRefusal.h"
 #include "forms/DialogPlacement.h"
 
-#include <wx/msgdlg.h>
 #include <wx/numformatter.h>
 #include <wx/valnum.h>
 
@@ -99,10 +99,7 @@ bool ChangeReading::Validate()
     {
         if (IsAcceptable(*field))
             continue;
-        wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field->caption->GetLabel(),
-                                      wxNumberFormatter::ToString(field->min, field->decimals),
-                                      wxNumberFormatter::ToString(field->max, field->decimals)),
-                     "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
+        ShowRangeRefusal(this, field->caption->GetLabel(), field->min, field->max, field->decimals);
         field->ctrl->SetFocus();
         return false;
     }

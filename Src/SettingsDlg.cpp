@@ -1,10 +1,10 @@
 #include "SettingsDlg.h"
 
 #include "Configuration.h"
+#include "RangeRefusal.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -292,10 +292,7 @@ bool SettingsPanel::CheckRanges()
         if (!text || !text->IsEnabled() || IsAcceptable(field, text->GetValue()))
             continue;
         const int decimals = field.doubleMember ? field.decimals : 0;
-        wxMessageBox(wxString::Format("%s must be a number from %s to %s.", field.caption,
-                                      wxNumberFormatter::ToString(field.range.min, decimals),
-                                      wxNumberFormatter::ToString(field.range.max, decimals)),
-                     "Validation conflict", wxOK | wxICON_EXCLAMATION, this);
+        ShowRangeRefusal(this, field.caption, field.range.min, field.range.max, decimals);
         return false;
     }
     return true;

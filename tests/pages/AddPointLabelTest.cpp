@@ -164,23 +164,16 @@ TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton)
         std::function<void()> action;
         const char* label;
     };
+    // The point typed into the real reading editor, opened by a click on the button.
+    const auto typeIn = [&](double micrometer, double force) {
+        Field()->ChangeValue(wxString::Format("%d", static_cast<int>(micrometer)));
+        HandEntry entry(micrometer, force);
+        Click(AddPointButton());
+        ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
+    };
     const std::vector<Step> steps = {
-        {"zero point typed in offline",
-         [&] {
-             Field()->ChangeValue("1000");
-             HandEntry entry(1000, 5);
-             Click(AddPointButton());
-             ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
-         },
-         "Add Point (offline)"},
-        {"a reading typed in",
-         [&] {
-             Field()->ChangeValue("1100");
-             HandEntry entry(1100, 6);
-             Click(AddPointButton());
-             ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
-         },
-         "Add Point (offline)"},
+        {"zero point typed in offline", [&] { typeIn(1000, 5); }, "Add Point (offline)"},
+        {"a reading typed in", [&] { typeIn(1100, 6); }, "Add Point (offline)"},
         {"another page and back",
          [&] {
              m_notebook->ChangeSelection(1);
