@@ -1,7 +1,7 @@
 // The "Add Point" button's label on screen: each change of the label (zero
 // point, readings, connection, File > New, another page and back) must leave
 // the new text drawn inside the button, with and without a window manager.
-#include "ChangeReading.h"
+#include "HandEntry.h"
 #include "PageFixture.h"
 #include "WindowTesting.h"
 
@@ -9,10 +9,7 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -57,87 +54,6 @@ protected:
     void Online(bool on) { m_online(on); }
     wxNotebook* m_notebook = nullptr;
 };
-
-// Where GTK itself has put a widget, looked up at run time so that the test
-// needs no GTK headers.
-struct Allocation
-{
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Allocation GtkAllocation(void* widget)
-{
-    using GetAllocation = void (*)(void*, Allocation*);
-    static const auto get = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
-    Allocation allocation;
-    if (get && widget)
-        get(widget, &allocation);
-    return allocation;
-}
-
-// The widget inside the button that draws its text.
-void* GtkLabelOf(wxButton* button)
-{
-    using GetChild = void* (*)(void*);
-    static const auto child = reinterpret_cast<GetChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-    return child ? child(button->GetHandle()) : nullptr;
-}
-
-// Pixels dark enough to be text; the button's face and frame are light.
-int DarkPixels(const wxImage& image)
-{
-    int dark = 0;
-    const unsigned char* rgb = image.GetData();
-    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
-    {
-        if (rgb[0] + rgb[1] + rgb[2] < 3 * 110)
-            ++dark;
-    }
-    return dark;
-}
-
-// Types a point into the reading editor as a user does: the dialog really opens
-// (no test hook answers it), shows on the screen, and is closed with OK.
-class HandEntry
-{
-public:
-    bool answered = false;
-
-    HandEntry(double micrometer, double force) : m_micrometer(micrometer), m_force(force)
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Answer(); });
-        m_timer.Start(10);
-    }
-
-private:
-    void Answer()
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-        {
-            auto* dialog = dynamic_cast<ChangeReading*>(window);
-            if (dialog && dialog->IsModal() && dialog->IsShownOnScreen() && ++m_ticks > 5)
-            {
-                dialog->micrometer = m_micrometer;
-                dialog->force = m_force;
-                dialog->EndModal(wxID_OK);
-                m_timer.Stop();
-                answered = true;
-            }
-        }
-    }
-
-    double m_micrometer;
-    double m_force;
-    int m_ticks = 0;
-    wxTimer m_timer;
-};
-
-// The button as it is on the screen: cut out of its parent's picture.
-wxImage Shown(wxButton* button)
-{
-    const wxRect rect = button->GetRect().Intersect(wxRect(button->GetParent()->GetClientSize()));
-    return Capture(button->GetParent()).GetSubImage(rect);
-}
 } // namespace
 
 // A label drawn blank: after the zero point was typed in offline, GTK kept the
@@ -200,24 +116,12 @@ TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton)
             step.action();
             // The idle time runs the update-UI rule, as in the application.
             ASSERT_TRUE(Pump([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
-            auto fits = [&] {
-                const wxSize size = button->GetSize();
-                const Allocation gtkButton = GtkAllocation(button->GetHandle());
-                const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
-                return gtkButton.width == size.x && gtkLabel.width > 1 && gtkLabel.x >= gtkButton.x &&
-                       gtkLabel.x + gtkLabel.width <= gtkButton.x + gtkButton.width;
-            };
-            auto drawn = [&] { return DarkPixels(Shown(button)) > 30; };
-            const bool ok = Pump([&] { return fits() && drawn(); }, 1500);
+            wxString fault;
+            const bool ok = Pump([&] { return (fault = ButtonLabelFault(button)).empty(); }, 1500);
             if (!ok)
             {
                 ++failures;
-                const Allocation gtkButton = GtkAllocation(button->GetHandle());
-                const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
-                ADD_FAILURE() << "round " << round << ", " << step.what << ": \"" << step.label << "\" with "
-                              << DarkPixels(Shown(button)) << " dark pixels; the toolkit sizes the button "
-                              << button->GetSize().x << " wide, GTK " << gtkButton.width << ", its label at "
-                              << gtkLabel.x << "," << gtkLabel.y << " " << gtkLabel.width << "x" << gtkLabel.height;
+                ADD_FAILURE() << "round " << round << ", " << step.what << ": " << fault;
                 Capture(m_page).SaveFile(VANTREL_TEST_OUTPUT_DIR "/add-point-label-blank.png", wxBITMAP_TYPE_PNG);
             }
         }

@@ -1,19 +1,23 @@
 // The main window as a user meets it on a desktop (also run under a window manager): a layout that
 // follows the frame's size, questions whose Return keeps the data, file names that Open lists,
 // grids that show their first row after Open, and pictures of the window and the report.
+#include "HandEntry.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
+#include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/sstream.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,72 @@ TEST_F(FrameTest, GraphStaysAboveTheStatusBarAfterResizing)
             const wxRect bar = frame->GetStatusBar()->GetScreenRect();
             EXPECT_LT(graph.GetBottom(), bar.GetTop()) << "frame " << size.x << " x " << size.y;
             EXPECT_TRUE(Notebook()->GetScreenRect().Contains(graph));
+        }
+    }
+}
+
+// The "Add Point" label typed in offline on the main window: the new label was drawn blank, GTK
+// keeping the button at its old width, in some runs only, after the frame had resized every page to
+// its whole client area. Each change of the label, a page change and a resize leave the text inside
+// the button.
+TEST_F(FrameTest, AddPointLabelIsDrawnAfterEveryChange)
+{
+    QelNormTab* page = Page(0);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_TRUE(button && field);
+    PumpUntil([] { return false; }, 300);
+    wxSize gtkStart;
+    gtk_window_get_size(frame->GetHandle(), &gtkStart.x, &gtkStart.y);
+
+    // The point typed into the real reading editor, opened by a click on the button.
+    const auto typeIn = [&](int micrometer, double force) {
+        field->ChangeValue(wxString::Format("%d", micrometer));
+        HandEntry entry(micrometer, force);
+        wxUIActionSimulator sim;
+        sim.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+        PumpUntil([] { return false; }, 30);
+        sim.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return entry.answered; }, 5000)) << "the reading editor did not open";
+    };
+    const auto resize = [&](int grow) {
+        gtk_window_resize(frame->GetHandle(), gtkStart.x + grow, gtkStart.y + grow);
+        PumpUntil([] { return false; }, 200);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        const char* label;
+    };
+    const std::vector<Step> steps = {
+        {"zero point typed in", [&] { typeIn(1000, 0.5); }, "Add Point (offline)"},
+        {"a reading typed in", [&] { typeIn(1100, 0.8); }, "Add Point (offline)"},
+        {"another page and back",
+         [&] {
+             Notebook()->SetSelection(1);
+             PumpUntil([] { return false; }, 50);
+             Notebook()->SetSelection(0);
+         },
+         "Add Point (offline)"},
+        {"the frame larger", [&] { resize(150); }, "Add Point (offline)"},
+        {"the frame smaller", [&] { resize(0); }, "Add Point (offline)"},
+        {"File > New", [&] { wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES)); }, "Add Initial Point (offline)"},
+    };
+    // The fault showed in some runs only: several rounds.
+    int failures = 0;
+    for (int round = 0; round < 4 && failures < 3; ++round)
+    {
+        for (const Step& step : steps)
+        {
+            step.action();
+            ASSERT_TRUE(PumpUntil([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
+            wxString fault;
+            if (!PumpUntil([&] { return (fault = ButtonLabelFault(button)).empty(); }, 1500))
+            {
+                ++failures;
+                ADD_FAILURE() << "round " << round << ", " << step.what << ": " << fault;
+            }
         }
     }
 }

@@ -1,9 +1,12 @@
 #include "WindowTesting.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/window.h>
+
+#include <dlfcn.h>
 
 wxImage Capture(wxWindow* window)
 {
@@ -15,4 +18,62 @@ wxImage Capture(wxWindow* window)
         memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+namespace
+{
+// Where GTK itself has put a widget.
+struct Allocation
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Allocation GtkAllocation(void* widget)
+{
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto get = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    Allocation allocation;
+    if (get && widget)
+        get(widget, &allocation);
+    return allocation;
+}
+
+// The widget inside the button that draws its text.
+void* GtkLabelOf(wxButton* button)
+{
+    using GetChild = void* (*)(void*);
+    static const auto child = reinterpret_cast<GetChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    return child ? child(button->GetHandle()) : nullptr;
+}
+
+// Pixels dark enough to be text; the button's face and frame are light.
+int DarkPixels(const wxImage& image)
+{
+    int dark = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+    {
+        if (rgb[0] + rgb[1] + rgb[2] < 3 * 110)
+            ++dark;
+    }
+    return dark;
+}
+} // namespace
+
+wxString ButtonLabelFault(wxButton* button)
+{
+    const wxSize size = button->GetSize();
+    const Allocation gtkButton = GtkAllocation(button->GetHandle());
+    const Allocation gtkLabel = GtkAllocation(GtkLabelOf(button));
+    // The button as it is on the screen: cut out of its parent's picture.
+    const wxRect rect = button->GetRect().Intersect(wxRect(button->GetParent()->GetClientSize()));
+    const int dark = rect.IsEmpty() ? 0 : DarkPixels(Capture(button->GetParent()).GetSubImage(rect));
+    const bool placed = gtkButton.width == size.x && gtkLabel.width > 1 && gtkLabel.x >= gtkButton.x &&
+                        gtkLabel.x + gtkLabel.width <= gtkButton.x + gtkButton.width;
+    if (placed && dark > 30)
+        return wxString();
+    return wxString::Format("\"%s\" with %d dark pixels; the toolkit sizes the button %d wide, GTK %d, "
+                            "its label at %d,%d %dx%d",
+                            button->GetLabel(), dark, size.x, gtkButton.width, gtkLabel.x, gtkLabel.y,
+                            gtkLabel.width, gtkLabel.height);
 }
