@@ -1,6 +1,7 @@
 // The main window as a user meets it on a desktop (also run under a window manager): a layout that
-// follows the frame's size, questions whose Return keeps the data, file names that Open lists,
-// grids that show their first row after Open, and pictures of the window and the report.
+// follows the frame's size, an "Add Point" label drawn after each change, questions whose Return
+// keeps the data, file names that Open lists, grids that show their first row after Open, and
+// pictures of the window and the report.
 #include "HandEntry.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
