@@ -3,7 +3,6 @@
 #include "RangeRefusal.h"
 #include "forms/DialogPlacement.h"
 
-#include <wx/numformatter.h>
 #include <wx/valnum.h>
 
 #include <algorithm>
@@ -14,21 +13,6 @@ constexpr double kMaxMicrometer = 99999.0;
 constexpr double kMaxForceMilliNewton = 2000.0;
 constexpr double kMaxForceGram = 200.0;
 constexpr int kForceDecimals = 2;
-
-// The number a field's text stands for, parsed as its validator parses it (an empty field is 0).
-bool ParseField(const wxString& text, int decimals, double& value)
-{
-    value = 0.0;
-    if (text.empty())
-        return true;
-    if (decimals > 0)
-        return wxNumberFormatter::FromString(text, &value);
-    wxLongLong_t whole = 0;
-    if (!wxNumberFormatter::FromString(text, &whole))
-        return false;
-    value = static_cast<double>(whole);
-    return true;
-}
 
 template <class Validator> void SetValidatorRange(wxTextCtrl* ctrl, double min, double max)
 {
@@ -71,7 +55,7 @@ void ChangeReading::AdmitShownValue(Field& field)
 {
     field.shown = field.ctrl->GetValue();
     double value = 0.0;
-    if (ParseField(field.shown, field.decimals, value))
+    if (ParseFieldText(field.shown, field.decimals == 0, value))
     {
         field.min = std::min(field.min, value);
         field.max = std::max(field.max, value);
@@ -88,7 +72,7 @@ bool ChangeReading::IsAcceptable(const Field& field) const
     if (text == field.shown)
         return true;
     double value = 0.0;
-    return ParseField(text, field.decimals, value) && value >= field.min && value <= field.max;
+    return ParseFieldText(text, field.decimals == 0, value) && value >= field.min && value <= field.max;
 }
 
 bool ChangeReading::Validate()

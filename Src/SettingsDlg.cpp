@@ -5,7 +5,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -61,16 +60,8 @@ const wxString MinWidthText = "012345678901234567890123456789";
 bool IsAcceptable(const NumericField& field, const wxString& text)
 {
     double value = 0.0;
-    if (!text.empty())
-    {
-        long whole = 0;
-        if (field.doubleMember ? !wxNumberFormatter::FromString(text, &value)
-                               : !wxNumberFormatter::FromString(text, &whole))
-            return false;
-        if (!field.doubleMember)
-            value = static_cast<double>(whole);
-    }
-    return value >= field.range.min && value <= field.range.max;
+    return ParseFieldText(text, field.doubleMember == nullptr, value) && value >= field.range.min &&
+           value <= field.range.max;
 }
 
 bool IsSettingsField(int id)

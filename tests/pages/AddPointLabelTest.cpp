@@ -8,8 +8,6 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 
@@ -41,16 +39,6 @@ protected:
         m_frame->Show();
         m_notebook = notebook;
     }
-    // A click with the mouse, as a user's.
-    void Click(wxWindow* window)
-    {
-        wxUIActionSimulator sim;
-        const wxRect rect = window->GetScreenRect();
-        sim.MouseMove(rect.GetPosition() + rect.GetSize() / 2);
-        Pump([] { return false; }, 30);
-        sim.MouseClick();
-        Pump([] { return false; }, 30);
-    }
     void Online(bool on) { m_online(on); }
     wxNotebook* m_notebook = nullptr;
 };
@@ -74,20 +62,10 @@ TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton)
     // gone by.
     Pump([] { return false; }, 200);
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> action;
-        const char* label;
+    const auto typeIn = [&](int micrometer, double force) {
+        ASSERT_TRUE(TypePoint(Field(), AddPointButton(), micrometer, force)) << "the reading editor did not open";
     };
-    // The point typed into the real reading editor, opened by a click on the button.
-    const auto typeIn = [&](double micrometer, double force) {
-        Field()->ChangeValue(wxString::Format("%d", static_cast<int>(micrometer)));
-        HandEntry entry(micrometer, force);
-        Click(AddPointButton());
-        ASSERT_TRUE(Pump([&] { return entry.answered; }, 5000));
-    };
-    const std::vector<Step> steps = {
+    const std::vector<LabelStep> steps = {
         {"zero point typed in offline", [&] { typeIn(1000, 5); }, "Add Point (offline)"},
         {"a reading typed in", [&] { typeIn(1100, 6); }, "Add Point (offline)"},
         {"another page and back",
@@ -105,27 +83,7 @@ TEST_F(AddPointLabel, EveryNewLabelIsDrawnInsideTheButton)
         {"disconnected", [&] { Online(false); }, "Add Point (offline)"},
         {"File > New", [&] { m_page->ClearAllReadings(); }, "Add Initial Point (offline)"},
     };
-
-    // The fault showed in some runs only: many rounds in one run.
-    const int rounds = 6;
-    int failures = 0;
-    for (int round = 0; round < rounds && failures < 3; ++round)
-    {
-        for (const Step& step : steps)
-        {
-            step.action();
-            // The idle time runs the update-UI rule, as in the application.
-            ASSERT_TRUE(Pump([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
-            wxString fault;
-            const bool ok = Pump([&] { return (fault = ButtonLabelFault(button)).empty(); }, 1500);
-            if (!ok)
-            {
-                ++failures;
-                ADD_FAILURE() << "round " << round << ", " << step.what << ": " << fault;
-                Capture(m_page).SaveFile(VANTREL_TEST_OUTPUT_DIR "/add-point-label-blank.png", wxBITMAP_TYPE_PNG);
-            }
-        }
-    }
+    ExpectLabelDrawnAfterEachStep(button, steps, 6, VANTREL_TEST_OUTPUT_DIR "/add-point-label-blank.png");
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     Capture(m_page).SaveFile(std::getenv("VANTREL_UNDER_WM") ? VANTREL_TEST_OUTPUT_DIR "/add-point-label-wm.png"
                                                              : VANTREL_TEST_OUTPUT_DIR "/add-point-label.png",

@@ -18,7 +18,6 @@
 #include <wx/xml/xml.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,27 +74,14 @@ TEST_F(FrameTest, AddPointLabelIsDrawnAfterEveryChange)
     wxSize gtkStart;
     gtk_window_get_size(frame->GetHandle(), &gtkStart.x, &gtkStart.y);
 
-    // The point typed into the real reading editor, opened by a click on the button.
     const auto typeIn = [&](int micrometer, double force) {
-        field->ChangeValue(wxString::Format("%d", micrometer));
-        HandEntry entry(micrometer, force);
-        wxUIActionSimulator sim;
-        sim.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
-        PumpUntil([] { return false; }, 30);
-        sim.MouseClick();
-        ASSERT_TRUE(PumpUntil([&] { return entry.answered; }, 5000)) << "the reading editor did not open";
+        ASSERT_TRUE(TypePoint(field, button, micrometer, force)) << "the reading editor did not open";
     };
     const auto resize = [&](int grow) {
         gtk_window_resize(frame->GetHandle(), gtkStart.x + grow, gtkStart.y + grow);
         PumpUntil([] { return false; }, 200);
     };
-    struct Step
-    {
-        const char* what;
-        std::function<void()> action;
-        const char* label;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<LabelStep> steps = {
         {"zero point typed in", [&] { typeIn(1000, 0.5); }, "Add Point (offline)"},
         {"a reading typed in", [&] { typeIn(1100, 0.8); }, "Add Point (offline)"},
         {"another page and back",
@@ -109,22 +95,7 @@ TEST_F(FrameTest, AddPointLabelIsDrawnAfterEveryChange)
         {"the frame smaller", [&] { resize(0); }, "Add Point (offline)"},
         {"File > New", [&] { wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES)); }, "Add Initial Point (offline)"},
     };
-    // The fault showed in some runs only: several rounds.
-    int failures = 0;
-    for (int round = 0; round < 4 && failures < 3; ++round)
-    {
-        for (const Step& step : steps)
-        {
-            step.action();
-            ASSERT_TRUE(PumpUntil([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
-            wxString fault;
-            if (!PumpUntil([&] { return (fault = ButtonLabelFault(button)).empty(); }, 1500))
-            {
-                ++failures;
-                ADD_FAILURE() << "round " << round << ", " << step.what << ": " << fault;
-            }
-        }
-    }
+    ExpectLabelDrawnAfterEachStep(button, steps, 4, VANTREL_TEST_OUTPUT_DIR "/desktop-add-point-blank.png");
 }
 
 struct QuestionCase

@@ -77,12 +77,13 @@ class FileCommandsTest : public FolderFrameTest
 {
 protected:
     // Gives every page distinct data through its own element reader and marks it unsaved.
-    void FillPages()
+    // Fills every page; modified false: as if just saved, so that Open asks nothing.
+    void FillPages(bool modified = true)
     {
         for (size_t i = 0; i < 4; ++i)
         {
             FillPage(i);
-            Page(i)->SetModified(true);
+            Page(i)->SetModified(modified);
         }
     }
     void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
@@ -141,13 +142,10 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsFourChambers)
 // A file with one chamber goes to the page shown at that moment; the others keep data and names.
 TEST_F(FileCommandsTest, OpenOfOneChamberFillsOnlyTheCurrentPage)
 {
-    FillPages();
+    FillPages(false);
     std::vector<wxString> before;
     for (size_t i = 0; i < 4; ++i)
-    {
         before.push_back(ChamberXml(Page(i)));
-        Page(i)->SetModified(false);
-    }
     const wxString path = PathOf("single.xml");
     WriteText(path, "<Normalization DateTime=\"2024-01-02 03:04:05\">" + ChamberFixture(4) + "</Normalization>");
     Notebook()->SetSelection(2);
@@ -167,10 +165,8 @@ TEST_F(FileCommandsTest, OpenOfOneChamberFillsOnlyTheCurrentPage)
 // Only the leading run of "Chamber" elements are chambers; what follows reaches no page.
 TEST_F(FileCommandsTest, NodesAfterTheChamberRunReachNoPage)
 {
-    FillPages();
+    FillPages(false);
     const wxString third = ChamberXml(Page(2));
-    for (size_t i = 0; i < 4; ++i)
-        Page(i)->SetModified(false);
     const wxString path = PathOf("mixed.xml");
     WriteText(path, "<Normalization>" + ChamberFixture(4) + ChamberFixture(3) + "<Notes Value=\"x\"/>" +
                         ChamberFixture(1) + "</Normalization>");
@@ -197,10 +193,8 @@ TEST_F(FileCommandsTest, UnusableFilesGiveTheirErrorCode)
         {"<Normalization/>", 4},
         {"<Normalization><Notes/><Chamber/></Normalization>", 4},
     };
-    FillPages();
+    FillPages(false);
     const wxString first = ChamberXml(Page(0));
-    for (size_t i = 0; i < 4; ++i)
-        Page(i)->SetModified(false);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.content);
@@ -229,10 +223,8 @@ TEST_F(FileCommandsTest, OpenAsksAboutUnsavedData)
 // A file gone between choosing and opening it: the message says so, and no page is touched.
 TEST_F(FileCommandsTest, OpenOfAMissingFileSaysSo)
 {
-    FillPages();
+    FillPages(false);
     const wxString first = ChamberXml(Page(0));
-    for (size_t i = 0; i < 4; ++i)
-        Page(i)->SetModified(false);
     const wxString path = PathOf("gone.xml");
     WriteText(path, "<Normalization>" + ChamberFixture(2) + "</Normalization>");
     MessageSeen seen;
@@ -572,9 +564,7 @@ TEST_F(FileCommandsTest, SaveOverALinkReplacesTheFileItNames)
 // bound loads every reading, as before.
 TEST_F(FileCommandsTest, ChambersBeyondTheReadingBoundAreRefused)
 {
-    FillPages();
-    for (size_t i = 0; i < 4; ++i)
-        Page(i)->SetModified(false);
+    FillPages(false);
     // Four chambers; the second holds a zero point and the given number of readings.
     const auto fileWith = [](size_t readings) {
         wxString points;

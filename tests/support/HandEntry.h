@@ -4,11 +4,16 @@
 // failure and is answered with Cancel, so that the test cannot hang on it.
 #include "ChangeReading.h"
 
+#include "Wait.h"
+
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 class HandEntry : private wxModalDialogHook
 {
@@ -56,3 +61,17 @@ private:
     int m_ticks = 0;
     wxTimer m_timer;
 };
+
+// A point typed in by hand: the micrometer into the page's field, a mouse click on the page's
+// button, and the reading editor it opens answered with the point. False when the editor did not
+// open.
+inline bool TypePoint(wxTextCtrl* field, wxButton* button, int micrometer, double force)
+{
+    field->ChangeValue(wxString::Format("%d", micrometer));
+    HandEntry entry(micrometer, force);
+    wxUIActionSimulator sim;
+    sim.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+    PumpUntil([] { return false; }, 30);
+    sim.MouseClick();
+    return PumpUntil([&] { return entry.answered; }, 5000);
+}

@@ -1,5 +1,6 @@
 #include "WindowTesting.h"
 
+#include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -77,3 +78,25 @@ wxString ButtonLabelFault(wxButton* button)
                             button->GetLabel(), dark, size.x, gtkButton.width, gtkLabel.x, gtkLabel.y,
                             gtkLabel.width, gtkLabel.height);
 }
+
+void ExpectLabelDrawnAfterEachStep(wxButton* button, const std::vector<LabelStep>& steps, int rounds,
+                                   const wxString& picture)
+{
+    int faults = 0;
+    for (int round = 0; round < rounds && faults < 3; ++round)
+    {
+        for (const LabelStep& step : steps)
+        {
+            step.action();
+            // The idle time runs the update-UI rule, as in the application.
+            ASSERT_TRUE(PumpUntil([&] { return button->GetLabel() == step.label; }, 3000)) << step.what;
+            wxString fault;
+            if (PumpUntil([&] { return (fault = ButtonLabelFault(button)).empty(); }, 1500))
+                continue;
+            if (faults++ == 0)
+                Capture(button->GetParent()).SaveFile(picture, wxBITMAP_TYPE_PNG);
+            ADD_FAILURE() << "round " << round << ", " << step.what << ": " << fault;
+        }
+    }
+}
+

@@ -3,6 +3,10 @@
 #include "Wait.h"
 
 #include <wx/image.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
 
 class wxWindow;
 
@@ -16,3 +20,17 @@ class wxButton;
 // button's picture must hold the dark pixels of its text. (GTK is looked up at run time, so no GTK
 // headers are needed.)
 wxString ButtonLabelFault(wxButton* button);
+
+// One change of a button's label: what is done, and the label it leaves.
+struct LabelStep
+{
+    const char* what;
+    std::function<void()> action;
+    const char* label;
+};
+
+// Runs the steps rounds times (the fault shows in some runs only); after each, the button must
+// carry the step's label, drawn inside it. No new round starts after three faults, since a blank
+// label stays blank; the first fault's picture of the button's parent goes to picture.
+void ExpectLabelDrawnAfterEachStep(wxButton* button, const std::vector<LabelStep>& steps, int rounds,
+                                   const wxString& picture);
