@@ -11,6 +11,13 @@
 #include <utility>
 #include <vector>
 
+// The fields of any reading editor, also of one a page opened.
+struct EditorFields : ChangeReading
+{
+    static wxTextCtrl* Micrometer(ChangeReading* dialog) { return dialog->*&EditorFields::m_micrometerField; }
+    static wxTextCtrl* Force(ChangeReading* dialog) { return dialog->*&EditorFields::m_forceField; }
+};
+
 // The reading editor with its fields in reach.
 class ProbedChangeReading : public ChangeReading
 {
@@ -60,6 +67,7 @@ public:
 
 // Lets the reading editor run for real, answers its refusals with OK and keeps their texts, and
 // fails the test on any other modal dialog (which would otherwise wait for a user under Xvfb).
+// A test that lets more dialogs run names them in RunsForReal.
 class OnlyTheReadingEditor : public wxModalDialogHook
 {
 public:
@@ -70,9 +78,11 @@ public:
     std::vector<std::string> refusals;
 
 protected:
+    virtual bool RunsForReal(wxDialog* dialog) const { return dynamic_cast<ChangeReading*>(dialog) != nullptr; }
+
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<ChangeReading*>(dialog))
+        if (RunsForReal(dialog))
             return wxID_NONE;
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         {

@@ -3,7 +3,7 @@
 // Each dialog is checked for whole buttons, margins and its place, and photographed into the build
 // folder; Return is pressed for real in the reading dialogs.
 #include "AboutDialog.h"
-#include "ChangeReading.h"
+#include "ChangeReadingTesting.h"
 #include "Configuration.h"
 #include "CountdownTesting.h"
 #include "DialogGeometry.h"
@@ -16,8 +16,6 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -73,30 +71,15 @@ private:
     std::string m_text;
 };
 
-// Lets the dialogs under test run their real modal loops; a message box is recorded and answered
+// The reading dialogs and About run their real modal loops; a message box is recorded and answered
 // with OK; anything else fails the test.
-class RealDialogs : public wxModalDialogHook
+class RealDialogs : public OnlyTheReadingEditor
 {
-public:
-    RealDialogs() { Register(); }
-    ~RealDialogs() override { Unregister(); }
-
-    std::vector<wxString> messages;
-
 protected:
-    int Enter(wxDialog* dialog) override
+    bool RunsForReal(wxDialog* dialog) const override
     {
-        if (dynamic_cast<ChangeReading*>(dialog) || dynamic_cast<AboutDialog*>(dialog))
-            return wxID_NONE;
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            messages.push_back(box->GetCaption() + ": " + box->GetMessage());
-            return wxID_OK;
-        }
-        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
-        return wxID_CANCEL;
+        return OnlyTheReadingEditor::RunsForReal(dialog) || dynamic_cast<AboutDialog*>(dialog) != nullptr;
     }
-    void Exit(wxDialog*) override {}
 };
 
 class NoHost : public PageHost
@@ -253,30 +236,6 @@ void TypeAndPressReturn(ChangeReading* dialog, wxTextCtrl* field, const char* te
     EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 3000)) << "Return left the dialog open";
 }
 
-// The reading editor's text fields in the order the form makes them: micrometer, then force.
-void CollectTextFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
-            fields.push_back(field);
-        CollectTextFields(child, fields);
-    }
-}
-
-wxTextCtrl* EditorField(ChangeReading* dialog, size_t index)
-{
-    std::vector<wxTextCtrl*> fields;
-    CollectTextFields(dialog, fields);
-    return index < fields.size() ? fields[index] : nullptr;
-}
-
-struct FieldsOf
-{
-    static wxTextCtrl* Micrometer(ChangeReading* dialog) { return EditorField(dialog, 0); }
-    static wxTextCtrl* Force(ChangeReading* dialog) { return EditorField(dialog, 1); }
-};
-
 // Return in the reading dialogs did nothing (no default button); it must press OK, through the
 // same checks as a click, and so add or change the point. The changed zero point was measured at
 // -0.914 mN (below the force range) and only its micrometer is retyped, with forces shown in g:
@@ -295,7 +254,7 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
     micrometerField->ChangeValue("1200");
     WhileOpen<ChangeReading>(pressAddPoint, [&](ChangeReading* dialog) {
         EXPECT_EQ("Add initial reading", dialog->GetTitle());
-        TypeAndPressReturn(dialog, FieldsOf::Force(dialog), "0.5");
+        TypeAndPressReturn(dialog, EditorFields::Force(dialog), "0.5");
     });
     EXPECT_EQ(1200, calculation->m_X0);
     EXPECT_EQ(0.5, calculation->m_F0);
@@ -303,7 +262,7 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
     micrometerField->ChangeValue("1300");
     WhileOpen<ChangeReading>(pressAddPoint, [&](ChangeReading* dialog) {
         EXPECT_EQ("Add reading", dialog->GetTitle());
-        TypeAndPressReturn(dialog, FieldsOf::Force(dialog), "0.8");
+        TypeAndPressReturn(dialog, EditorFields::Force(dialog), "0.8");
     });
     ASSERT_EQ(1u, calculation->m_Readings.size());
     EXPECT_EQ(1300, calculation->m_Readings[0].micrometer);
@@ -321,12 +280,12 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
         },
         [&](ChangeReading* dialog) {
             EXPECT_EQ("Change reading", dialog->GetTitle());
-            EXPECT_EQ("-0.09", FieldsOf::Force(dialog)->GetValue());
-            TypeAndPressReturn(dialog, FieldsOf::Micrometer(dialog), "1250");
+            EXPECT_EQ("-0.09", EditorFields::Force(dialog)->GetValue());
+            TypeAndPressReturn(dialog, EditorFields::Micrometer(dialog), "1250");
         });
     EXPECT_EQ(1250, calculation->m_X0);
     EXPECT_EQ(-0.914, calculation->m_F0);
-    EXPECT_TRUE(m_dialogs.messages.empty());
+    EXPECT_TRUE(m_dialogs.refusals.empty());
 
     // A refused value: Return shows why and keeps the dialog open, as a click on OK does.
     WhileOpen<ChangeReading>(
@@ -335,17 +294,17 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
             m_page->GetEventHandler()->ProcessEvent(event);
         },
         [&](ChangeReading* dialog) {
-            wxTextCtrl* field = FieldsOf::Micrometer(dialog);
+            wxTextCtrl* field = EditorFields::Micrometer(dialog);
             ASSERT_TRUE(WaitUntilSettled(dialog));
             field->SetFocus();
             ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
             field->ChangeValue("100000");
             wxUIActionSimulator().Char(WXK_RETURN);
-            PumpUntil([&] { return !m_dialogs.messages.empty(); }, 3000);
+            PumpUntil([&] { return !m_dialogs.refusals.empty(); }, 3000);
             EXPECT_TRUE(dialog->IsModal());
         });
-    EXPECT_EQ(std::vector<wxString>{"Validation conflict: Micrometer must be a number from 0 to 99999."},
-              m_dialogs.messages);
+    EXPECT_EQ(std::vector<std::string>{"Validation conflict: Micrometer must be a number from 0 to 99999."},
+              m_dialogs.refusals);
     EXPECT_EQ(1250, calculation->m_X0);
 }
 } // namespace
