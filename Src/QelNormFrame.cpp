@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "ChamberXml.h"
 #include "Configuration.h"
+#include "DataFileCheck.h"
 #include "QelNormTab.h"
 #include "ReplacingFile.h"
 #include "instrument/Device.h"
@@ -449,7 +450,11 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
     }
 
     wxXmlDocument document;
-    bool loaded;
+    bool loaded = false;
+    // A file beyond the bounds of any normalization is refused before its document is built: the
+    // building alone could exhaust the memory, stall for minutes or overflow the stack.
+    const int bound = DataFileCheck::CheckFile(path);
+    if (bound == DataFileCheck::Accepted)
     {
         wxLogNull quiet; // the parser's own complaint would be a second message box
         loaded = document.Load(path, "UTF-8", 0);
@@ -457,7 +462,9 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
     // Only the leading run of "Chamber" elements goes to the pages: nothing else is a chamber.
     std::vector<wxXmlNode*> chambers;
     int code = 0;
-    if (!loaded)
+    if (bound != DataFileCheck::Accepted)
+        code = bound;
+    else if (!loaded)
         code = 1;
     else if (!document.GetRoot())
         code = 2;

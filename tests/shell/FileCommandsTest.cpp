@@ -588,7 +588,7 @@ TEST_F(FileCommandsTest, ChambersBeyondTheReadingBoundAreRefused)
     std::vector<wxString> before;
     for (size_t i = 0; i < 4; ++i)
         before.push_back(ChamberXml(Page(i)));
-    for (size_t readings : {ChamberXml::MaxReadings + 1, size_t(100000)})
+    for (size_t readings : {ChamberXml::MaxReadings + 1, size_t(20000)})
     {
         SCOPED_TRACE(readings);
         const wxString over = PathOf("over.xml");

@@ -1,0 +1,219 @@
+#include "DataFileCheck.h"
+
+#include <wx/strconv.h>
+
+#include <expat.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// Bytes handed to the parser at a time. The parser reads a token that spans several chunks again
+// from its start with every chunk, so chunks are large: a token of the largest file is re-read at
+// most a few times.
+constexpr std::size_t ChunkSize = 1024 * 1024;
+
+// One pass of the parser over a file's bytes, set up as the toolkit sets up its own (the same
+// encodings, references to entities left unexpanded), counting instead of building.
+class Pass
+{
+public:
+    Pass() : m_parser(XML_ParserCreate(nullptr), XML_ParserFree)
+    {
+        XML_Parser parser = m_parser.get();
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &Pass::OnStart, &Pass::OnEnd);
+        XML_SetCharacterDataHandler(parser, &Pass::OnText);
+        XML_SetCommentHandler(parser, &Pass::OnComment);
+        XML_SetProcessingInstructionHandler(parser, &Pass::OnInstruction);
+        // A default handler keeps references to entities of the document's own type definition
+        // unexpanded, as the toolkit's parser has them: the definitions cannot multiply a text.
+        XML_SetDefaultHandler(parser, &Pass::OnOther);
+        XML_SetUnknownEncodingHandler(parser, &Pass::OnUnknownEncoding, nullptr);
+    }
+
+    bool IsOk() const { return m_parser != nullptr; }
+
+    // Parses the next bytes; false once the pass has its result.
+    bool Feed(const char* data, std::size_t size, bool last)
+    {
+        void* buffer = XML_GetBuffer(m_parser.get(), static_cast<int>(size));
+        if (buffer == nullptr)
+            return Finish(DataFileCheck::Unusable);
+        if (size > 0)
+            std::memcpy(buffer, data, size);
+        return Parse(size, last);
+    }
+
+    // Reads up to size bytes from file into the parser's buffer and parses them; false once the
+    // pass has its result.
+    bool Read(std::FILE* file, std::size_t size, std::size_t& read)
+    {
+        void* buffer = XML_GetBuffer(m_parser.get(), static_cast<int>(size));
+        if (buffer == nullptr)
+            return Finish(DataFileCheck::Unusable);
+        read = std::fread(buffer, 1, size, file);
+        if (std::ferror(file))
+            return Finish(DataFileCheck::Unusable);
+        return Parse(read, read == 0);
+    }
+
+    DataFileCheck::Result Result() const { return m_result; }
+
+private:
+    bool Parse(std::size_t size, bool last)
+    {
+        if (XML_ParseBuffer(m_parser.get(), static_cast<int>(size), last) == XML_STATUS_ERROR)
+            return Finish(m_stopped ? m_result : DataFileCheck::Unusable);
+        return last ? Finish(DataFileCheck::Accepted) : true;
+    }
+
+    bool Finish(DataFileCheck::Result result)
+    {
+        m_result = result;
+        return false;
+    }
+
+    // Ends the pass with result.
+    void Stop(DataFileCheck::Result result)
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_result = result;
+        XML_StopParser(m_parser.get(), XML_FALSE);
+    }
+
+    bool Fits(std::size_t length)
+    {
+        if (length <= DataFileCheck::MaxValueLength)
+            return true;
+        Stop(DataFileCheck::ValueTooLong);
+        return false;
+    }
+
+    static Pass& Of(void* data) { return *static_cast<Pass*>(data); }
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        Pass& pass = Of(data);
+        // A text ends at a tag; the text the toolkit joins piece by piece is the run between two.
+        pass.m_text = 0;
+        if (++pass.m_depth > DataFileCheck::MaxDepth)
+        {
+            pass.Stop(DataFileCheck::TooDeep);
+            return;
+        }
+        if (!pass.Fits(std::strlen(name)))
+            return;
+        for (const XML_Char** attribute = attributes; *attribute != nullptr; ++attribute)
+        {
+            if (!pass.Fits(std::strlen(*attribute)))
+                return;
+        }
+    }
+
+    static void XMLCALL OnEnd(void* data, const XML_Char*)
+    {
+        Pass& pass = Of(data);
+        pass.m_text = 0;
+        --pass.m_depth;
+    }
+
+    // The parser reports a text in pieces (at every line end, reference and chunk boundary).
+    static void XMLCALL OnText(void* data, const XML_Char*, int length)
+    {
+        Pass& pass = Of(data);
+        pass.m_text += static_cast<std::size_t>(length);
+        pass.Fits(pass.m_text);
+    }
+
+    static void XMLCALL OnComment(void* data, const XML_Char* text) { Of(data).Fits(std::strlen(text)); }
+
+    static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text)
+    {
+        Pass& pass = Of(data);
+        if (pass.Fits(std::strlen(target)))
+            pass.Fits(std::strlen(text));
+    }
+
+    // The declaration, the document type's parts, unexpanded references.
+    static void XMLCALL OnOther(void* data, const XML_Char*, int length)
+    {
+        Of(data).Fits(static_cast<std::size_t>(length));
+    }
+
+    // Encodings the parser does not know itself: one byte a character, mapped through the
+    // toolkit's converter as its own parser maps them; a byte the encoding lacks is not
+    // well-formed.
+    static int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+    {
+        wxCSConv conv(wxString::FromUTF8(name));
+        info->map[0] = 0;
+        for (int byte = 1; byte < 256; ++byte)
+        {
+            const char in[2] = {static_cast<char>(byte), 0};
+            wchar_t out[4] = {};
+            info->map[byte] = conv.MB2WC(out, in, 4) == wxCONV_FAILED ? -1 : static_cast<int>(out[0]);
+        }
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> m_parser;
+    DataFileCheck::Result m_result = DataFileCheck::Unusable;
+    bool m_stopped = false;
+    int m_depth = 0;
+    std::size_t m_text = 0;
+};
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+} // namespace
+
+DataFileCheck::Result DataFileCheck::CheckFile(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    struct stat status;
+    if (::stat(name, &status) != 0)
+        return Unusable;
+    if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
+        return TooLarge;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "rb"));
+    if (!file)
+        return Unusable;
+    Pass pass;
+    if (!pass.IsOk())
+        return Unusable;
+    // The file may have grown since, or be a device without a size: no more is read than fits.
+    std::uint64_t total = 0;
+    std::size_t read = 0;
+    bool more = true;
+    while (more)
+    {
+        const std::uint64_t left = MaxFileSize + 1 - total;
+        more = pass.Read(file.get(), left < ChunkSize ? static_cast<std::size_t>(left) : ChunkSize, read);
+        total += read;
+        if (total > MaxFileSize)
+            return TooLarge;
+    }
+    return pass.Result();
+}
+
+DataFileCheck::Result DataFileCheck::CheckBytes(const void* data, std::size_t size)
+{
+    if (size > MaxFileSize)
+        return TooLarge;
+    Pass pass;
+    if (!pass.IsOk())
+        return Unusable;
+    pass.Feed(static_cast<const char*>(data), size, true);
+    return pass.Result();
+}

@@ -1,0 +1,177 @@
+// File > Open of files made to hurt: deep nesting, huge values, a huge file. Each is refused with
+// its own code within a fraction of a second and without touching a page; a file at the bounds
+// still opens.
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include "DataFileCheck.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace
+{
+std::string Repeat(const std::string& part, size_t times)
+{
+    std::string out;
+    out.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+// Four sound chambers, then what follows.
+std::string FourChambersThen(const std::string& rest)
+{
+    std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization>\n";
+    for (int chamber = 1; chamber <= 4; ++chamber)
+        file += ChamberFixture(chamber).ToStdString() + "\n";
+    return file + rest + "</Normalization>\n";
+}
+
+// The first chamber with the description given, then three sound chambers.
+std::string DescribedAs(const std::string& description)
+{
+    std::string first = ChamberFixture(1).ToStdString();
+    const std::string old = "<Description>rat 1</Description>";
+    first.replace(first.find(old), old.size(), "<Description>" + description + "</Description>");
+    std::string file = "<Normalization>" + first;
+    for (int chamber = 2; chamber <= 4; ++chamber)
+        file += ChamberFixture(chamber).ToStdString();
+    return file + "</Normalization>";
+}
+
+class HostileFilesTest : public FolderFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderFrameTest::SetUp();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            FillPage(i);
+            Page(i)->SetModified(false);
+        }
+    }
+
+    void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
+
+    // What a refused Open must leave alone: every page's points, description and name, and the title.
+    std::vector<std::string> Pages()
+    {
+        std::vector<std::string> state;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const Calculation& calculation = *Page(i)->GetCalculation();
+            state.push_back(std::to_string(calculation.m_X0) + " " + std::to_string(calculation.m_Readings.size()) +
+                            " " + Page(i)->GetConfiguration().description.ToStdString() + " " +
+                            Page(i)->GetFileName().ToStdString());
+        }
+        state.push_back(frame->GetTitle().ToStdString());
+        return state;
+    }
+};
+
+struct Hostile
+{
+    const char* name;
+    std::function<void(std::FILE*)> write;
+    int code;
+};
+
+void Put(std::FILE* file, const std::string& bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
+// Before, the toolkit built each of these documents in full before any check ran: a million nested
+// elements overflowed the stack when the document was freed (the program crashed), a value of a
+// megabyte took seconds and one of several megabytes minutes, and a file of 200 MB held the
+// window frozen for ten seconds while taking gigabytes of memory.
+TEST_F(HostileFilesTest, RefusedQuicklyWithTheirCode)
+{
+    const size_t MiB = 1024 * 1024;
+    const Hostile files[] = {
+        {"a million nested elements",
+         [](std::FILE* f) { Put(f, FourChambersThen("<x>" + Repeat("<a>", 1000000) + Repeat("</a>", 1000000) + "</x>")); },
+         DataFileCheck::TooLarge},
+        {"200,000 nested elements in under 1.5 MB",
+         [](std::FILE* f) { Put(f, FourChambersThen(Repeat("<a>", 200000) + Repeat("</a>", 200000))); },
+         DataFileCheck::TooDeep},
+        {"a description of 1 MB", [&](std::FILE* f) { Put(f, DescribedAs(std::string(MiB, 'd'))); },
+         DataFileCheck::ValueTooLong},
+        {"a description of 1 MB in lines",
+         [&](std::FILE* f) { Put(f, DescribedAs(Repeat(std::string(63, 'd') + "\n", MiB / 64))); },
+         DataFileCheck::ValueTooLong},
+        {"a description of 5 MB", [&](std::FILE* f) { Put(f, DescribedAs(std::string(5 * MiB, 'd'))); },
+         DataFileCheck::TooLarge},
+        {"an attribute value of 1 MB",
+         [&](std::FILE* f) { Put(f, FourChambersThen("<x v=\"" + std::string(MiB, 'v') + "\"/>")); },
+         DataFileCheck::ValueTooLong},
+        {"an attribute value of 8 MB",
+         [&](std::FILE* f) { Put(f, FourChambersThen("<x v=\"" + std::string(8 * MiB, 'v') + "\"/>")); },
+         DataFileCheck::TooLarge},
+        {"200 MB of readings",
+         [&](std::FILE* f) {
+             Put(f, "<Normalization>" + ChamberFixture(1).ToStdString() + "<Chamber><Readings>");
+             const std::string block = Repeat("<Reading><Micrometer>1500</Micrometer><Force>7.25</Force>"
+                                              "<ERTP>0.00</ERTP><IC>0.00</IC><RestingWallTension>0.00"
+                                              "</RestingWallTension></Reading>\n",
+                                              1000);
+             for (size_t written = 0; written < 200 * MiB; written += block.size())
+                 Put(f, block);
+             Put(f, "</Readings></Chamber></Normalization>");
+         },
+         DataFileCheck::TooLarge},
+    };
+    const std::vector<std::string> before = Pages();
+    for (const Hostile& hostile : files)
+    {
+        SCOPED_TRACE(hostile.name);
+        const wxString path = PathOf("hostile.xml");
+        {
+            std::FILE* file = std::fopen(path.fn_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            hostile.write(file);
+            ASSERT_EQ(std::fclose(file), 0);
+        }
+        MessageSeen seen;
+        const auto started = std::chrono::steady_clock::now();
+        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path), ExpectMessage(wxOK, &seen));
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(seen.message,
+                  wxString::Format("The normalization data file could not be imported (error: %d)", hostile.code));
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        RecordProperty(std::string("refuse_ms_") + std::to_string(&hostile - files),
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        EXPECT_EQ(Pages(), before);
+        wxRemoveFile(path);
+    }
+}
+
+// A file at every bound at once opens as any other: the longest description, the deepest nesting
+// (in an element the loader does not know) and the longest attribute value.
+TEST_F(HostileFilesTest, FileAtTheBoundsOpens)
+{
+    const std::string description(DataFileCheck::MaxValueLength, 'd');
+    // Normalization and Chamber hold the rest of the nesting.
+    const std::string nested = Repeat("<a>", DataFileCheck::MaxDepth - 2) + Repeat("</a>", DataFileCheck::MaxDepth - 2);
+    std::string file = DescribedAs(description);
+    file.insert(file.find("</Chamber>"), nested + "<b v=\"" + std::string(DataFileCheck::MaxValueLength, 'v') + "\"/>");
+    const wxString path = PathOf("bounds.xml");
+    {
+        std::FILE* out = std::fopen(path.fn_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        Put(out, file);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    Command(ID_NEW);
+    Open(path);
+    EXPECT_EQ(Page(0)->GetConfiguration().description, description);
+    EXPECT_EQ(Page(0)->GetCalculation()->m_Readings.size(), 3u);
+    EXPECT_EQ(Page(3)->GetConfiguration().description, "rat 4");
+    EXPECT_EQ(frame->GetTitle(), "Vantrel - bounds");
+}
+} // namespace
