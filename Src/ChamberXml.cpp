@@ -11,7 +11,23 @@
 
 namespace
 {
+// The derived values of a point, which the reader recomputes, are written for people to read.
 constexpr int Decimals = 2;
+
+// A value the reader takes back: the shortest text that reads back as the very same number, so
+// that a normalization opened from its file computes what it computed before the save. A value
+// that is not a number (none the program keeps) is left empty: the reader keeps its own then.
+wxString ExactText(double value)
+{
+    return std::isfinite(value) ? FormatNumber(value) : wxString();
+}
+
+// A derived value to two decimals; empty when it is not a number (a zero point without wire or
+// tissue length has no pressure).
+wxString RoundedText(double value)
+{
+    return std::isfinite(value) ? FormatFixed(value, Decimals) : wxString();
+}
 
 // Whether XML 1.0 lets a document hold the character: tab, line feed, carriage return and the
 // code points from U+0020 on, except the surrogates and U+FFFE, U+FFFF.
@@ -48,11 +64,11 @@ void AddValue(wxXmlNode* parent, const wxString& name, const wxString& value)
 void AddReading(wxXmlNode* readings, const CompleteReading& point)
 {
     wxXmlNode* reading = new wxXmlNode(wxXML_ELEMENT_NODE, "Reading");
-    AddValue(reading, "Micrometer", wxString::Format("%d", TruncateToInt(point.micrometer)));
-    AddValue(reading, "Force", FormatFixed(point.force, Decimals));
-    AddValue(reading, "ERTP", FormatFixed(point.P, Decimals));
-    AddValue(reading, "IC", FormatFixed(point.IC, Decimals));
-    AddValue(reading, "RestingWallTension", FormatFixed(point.T, Decimals));
+    AddValue(reading, "Micrometer", ExactText(point.micrometer));
+    AddValue(reading, "Force", ExactText(point.force));
+    AddValue(reading, "ERTP", RoundedText(point.P));
+    AddValue(reading, "IC", RoundedText(point.IC));
+    AddValue(reading, "RestingWallTension", RoundedText(point.T));
     readings->AddChild(reading);
 }
 
@@ -88,10 +104,10 @@ int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& conf
     AddValue(settings, "Description", configuration.description);
     AddValue(settings, "User", configuration.user);
     AddValue(settings, "DelayTime", wxString::Format("%d", configuration.delayTime));
-    AddValue(settings, "EyePiece", FormatFixed(configuration.eyePiece, Decimals));
-    AddValue(settings, "IC", FormatFixed(configuration.ic, Decimals));
-    AddValue(settings, "WireOrPinDiameter", FormatFixed(configuration.wireOrPinDiameter, Decimals));
-    AddValue(settings, "TargetPressure", FormatFixed(configuration.targetPressure, Decimals));
+    AddValue(settings, "EyePiece", ExactText(configuration.eyePiece));
+    AddValue(settings, "IC", ExactText(configuration.ic));
+    AddValue(settings, "WireOrPinDiameter", ExactText(configuration.wireOrPinDiameter));
+    AddValue(settings, "TargetPressure", ExactText(configuration.targetPressure));
     rootnode->AddChild(settings);
 
     // Every reading the chamber holds, also those after the first one above the target: the

@@ -3,6 +3,7 @@
 #include "ChamberCsv.h"
 #include "ChamberSetup.h"
 #include "ChamberXml.h"
+#include "ForceUnits.h"
 #include "PdfReader.h"
 #include "TempHome.h"
 
@@ -11,7 +12,11 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,8 +93,9 @@ protected:
     TempHome m_home;
 };
 
-// What goes into the element and what comes back: settings and forces to two decimals, the delay
-// time written but not taken back, derived values recomputed from what was loaded.
+// What goes into the element and what comes back: settings, micrometers and forces as they were,
+// the delay time written but not taken back, derived values to two decimals and recomputed from
+// what was loaded.
 TEST_F(ChamberXmlTest, SavedChamberReadsBack)
 {
     ChamberSetup chamber;
@@ -119,15 +125,15 @@ TEST_F(ChamberXmlTest, SavedChamberReadsBack)
         {"name(/Normalization/Chamber/*[2])", "Readings"},
         {"count(/Normalization/Chamber/*)", "2"},
         {"string(/Normalization/Chamber/Settings/DelayTime)", "45"},
-        {"string(/Normalization/Chamber/Settings/EyePiece)", "1.46"},
-        {"string(/Normalization/Chamber/Settings/IC)", "0.90"},
-        {"string(/Normalization/Chamber/Settings/WireOrPinDiameter)", "40.12"},
-        {"string(/Normalization/Chamber/Settings/TargetPressure)", "13.30"},
+        {"string(/Normalization/Chamber/Settings/EyePiece)", "1.456"},
+        {"string(/Normalization/Chamber/Settings/IC)", "0.9"},
+        {"string(/Normalization/Chamber/Settings/WireOrPinDiameter)", "40.123"},
+        {"string(/Normalization/Chamber/Settings/TargetPressure)", "13.3"},
         {"count(/Normalization/Chamber/Readings/Reading)", "6"},
-        {"string(/Normalization/Chamber/Readings/Reading[1]/Micrometer)", "1000"},
-        {"string(/Normalization/Chamber/Readings/Reading[1]/Force)", "0.50"},
-        {"string(/Normalization/Chamber/Readings/Reading[2]/Micrometer)", "1100"},
-        {"string(/Normalization/Chamber/Readings/Reading[6]/Force)", "12.35"},
+        {"string(/Normalization/Chamber/Readings/Reading[1]/Micrometer)", "1000.7"},
+        {"string(/Normalization/Chamber/Readings/Reading[1]/Force)", "0.5"},
+        {"string(/Normalization/Chamber/Readings/Reading[2]/Micrometer)", "1100.2"},
+        {"string(/Normalization/Chamber/Readings/Reading[6]/Force)", "12.3456"},
     };
     for (const Value& v : values)
         EXPECT_EQ(XPath(path, v.xpath), v.text) << v.xpath;
@@ -158,22 +164,22 @@ TEST_F(ChamberXmlTest, SavedChamberReadsBack)
     EXPECT_EQ(c.description, chamber.configuration.description);
     EXPECT_EQ(c.user, chamber.configuration.user);
     EXPECT_EQ(c.delayTime, 7);
-    EXPECT_DOUBLE_EQ(c.eyePiece, 1.46);
-    EXPECT_DOUBLE_EQ(c.wireOrPinDiameter, 40.12);
-    EXPECT_DOUBLE_EQ(c.targetPressure, 13.3);
-    EXPECT_DOUBLE_EQ(c.ic, 0.9);
+    EXPECT_EQ(c.eyePiece, 1.456);
+    EXPECT_EQ(c.wireOrPinDiameter, 40.123);
+    EXPECT_EQ(c.targetPressure, 13.3);
+    EXPECT_EQ(c.ic, 0.9);
 
     const Calculation& calc = loaded.calculation;
     ASSERT_EQ(calc.m_Readings.size(), 5u);
-    EXPECT_DOUBLE_EQ(calc.m_X0, 1000);
-    EXPECT_DOUBLE_EQ(calc.m_F0, 0.5);
-    EXPECT_DOUBLE_EQ(calc.m_Readings[0].micrometer, 1100);
-    EXPECT_DOUBLE_EQ(calc.m_Readings[1].force, 1.69);
-    EXPECT_DOUBLE_EQ(calc.m_Readings[4].force, 12.35);
+    EXPECT_EQ(calc.m_X0, 1000.7);
+    EXPECT_EQ(calc.m_F0, 0.5);
+    EXPECT_EQ(calc.m_Readings[0].micrometer, 1100.2);
+    EXPECT_EQ(calc.m_Readings[1].force, 1.6944);
+    EXPECT_EQ(calc.m_Readings[4].force, 12.3456);
     // IC0 from the loaded wire diameter, every point's values from the loaded settings.
-    EXPECT_DOUBLE_EQ(calc.m_IC0, (calc.m_PI + 2) * 40.12);
-    EXPECT_DOUBLE_EQ(calc.m_IC[0], 200 + (calc.m_PI + 2) * 40.12);
-    EXPECT_DOUBLE_EQ(calc.m_RWT[1], (1.69 - 0.5) / (2 * 1.46));
+    EXPECT_DOUBLE_EQ(calc.m_IC0, (calc.m_PI + 2) * 40.123);
+    EXPECT_DOUBLE_EQ(calc.m_IC[0], (1100.2 - 1000.7) * 2 + (calc.m_PI + 2) * 40.123);
+    EXPECT_DOUBLE_EQ(calc.m_RWT[1], (1.6944 - 0.5) / (2 * 1.456));
     EXPECT_EQ(calc.m_IC.size(), 5u);
 }
 
@@ -184,7 +190,7 @@ TEST_F(ChamberXmlTest, UnsetZeroPointIsWrittenAsMarkerAndDropped)
     const std::string path = SaveFile(chamber);
     EXPECT_EQ(XPath(path, "count(/Normalization/Chamber/Readings/Reading)"), "1");
     EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading/Micrometer)"), "-10000");
-    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading/Force)"), "-10000.00");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading/Force)"), "-10000");
 
     ChamberSetup loaded;
     loaded.With(900, 0.3, {{1000, 1.0}});
@@ -223,8 +229,8 @@ TEST_F(ChamberXmlTest, EveryReadingIsWrittenAndComesBack)
         const double t = (force - 0.5) / 4;
         const double p = t / (ic / (pi * 2000));
         const std::string reading = "/Normalization/Chamber/Readings/Reading[" + std::to_string(i + 2) + "]/";
-        EXPECT_EQ(XPath(path, "string(" + reading + "Micrometer)"), wxString::Format("%d", int(micrometer)));
-        EXPECT_EQ(XPath(path, "string(" + reading + "Force)"), wxString::Format("%.2f", force));
+        EXPECT_EQ(std::stod(XPath(path, "string(" + reading + "Micrometer)")), micrometer);
+        EXPECT_EQ(std::stod(XPath(path, "string(" + reading + "Force)")), force);
         EXPECT_EQ(XPath(path, "string(" + reading + "IC)"), wxString::Format("%.2f", ic));
         EXPECT_EQ(XPath(path, "string(" + reading + "RestingWallTension)"), wxString::Format("%.2f", t));
         EXPECT_EQ(XPath(path, "string(" + reading + "ERTP)"), wxString::Format("%.2f", p));
@@ -305,6 +311,83 @@ TEST_F(ChamberXmlTest, IncompleteElementsLoadWhatTheyHold)
     }
 }
 
+// Forces and settings were written with two decimals and micrometers cut to whole numbers, so a
+// normalization opened from its file was not the one saved: a force of 12.404 mN came back as
+// 12.40 and fell below the target. Every value the reader takes comes back as the same double,
+// whatever its size, and saving the loaded chamber again gives the same file.
+TEST_F(ChamberXmlTest, NumbersComeBackExactly)
+{
+    const double values[] = {
+        12.404,
+        0.205 * kMilliNewtonsPerGram, // 0.205 g from an instrument that reports grams
+        0.1 + 0.2,
+        1e-7,
+        1.0 / 3.0,
+        1600.75,
+        2147483648.5, // beyond a 32-bit integer
+        123456789.987654,
+        1e300,
+        5e-324, // the smallest double
+    };
+    for (const double value : values)
+    {
+        SCOPED_TRACE(value);
+        ChamberSetup chamber;
+        chamber.configuration.eyePiece = value;
+        chamber.configuration.ic = value;
+        chamber.configuration.wireOrPinDiameter = value;
+        chamber.configuration.targetPressure = value;
+        chamber.Apply();
+        chamber.With(value, value, {{value, value}, {value * 2, value / 2}});
+        const std::string path = SaveFile(chamber);
+
+        ChamberSetup loaded;
+        LoadFile(path, loaded);
+        const Configuration& c = loaded.configuration;
+        const Calculation& calc = loaded.calculation;
+        EXPECT_EQ(c.eyePiece, value);
+        EXPECT_EQ(c.ic, value);
+        EXPECT_EQ(c.wireOrPinDiameter, value);
+        EXPECT_EQ(c.targetPressure, value);
+        EXPECT_EQ(calc.m_X0, value);
+        EXPECT_EQ(calc.m_F0, value);
+        ASSERT_EQ(calc.m_Readings.size(), chamber.calculation.m_Readings.size());
+        for (size_t i = 0; i < calc.m_Readings.size(); ++i)
+        {
+            EXPECT_EQ(calc.m_Readings[i].micrometer, chamber.calculation.m_Readings[i].micrometer) << i;
+            EXPECT_EQ(calc.m_Readings[i].force, chamber.calculation.m_Readings[i].force) << i;
+        }
+        const std::string first = ReadBytes(path);
+        EXPECT_EQ(ReadBytes(SaveFile(loaded)), first);
+    }
+}
+
+// Values that are not numbers (a zero point without tissue length has no tension or pressure, a
+// damaged reading) were written as "nan" and "inf", which a spreadsheet or another parser cannot
+// take: such a value is written as an empty element, and the file still opens.
+TEST_F(ChamberXmlTest, ValuesThatAreNotNumbersAreNotWritten)
+{
+    ChamberSetup chamber;
+    chamber.configuration.eyePiece = 0; // no tension divisor: every tension and pressure is not a number
+    chamber.configuration.targetPressure = INFINITY;
+    chamber.Apply();
+    chamber.With(1000, 0.5, {{1100, NAN}, {1200, INFINITY}, {1300, -INFINITY}});
+    const std::string path = SaveFile(chamber);
+    std::string bytes = ReadBytes(path);
+    std::transform(bytes.begin(), bytes.end(), bytes.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(bytes.find("nan"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("inf"), std::string::npos) << bytes;
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/TargetPressure)"), "");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[1]/ERTP)"), "");
+
+    ChamberSetup loaded;
+    loaded.configuration.targetPressure = 10;
+    LoadFile(path, loaded);
+    EXPECT_EQ(loaded.configuration.targetPressure, 10) << "an empty value keeps the setting";
+    EXPECT_EQ(loaded.calculation.m_X0, 1000);
+    EXPECT_EQ(loaded.calculation.m_Readings.size(), 3u);
+}
+
 // The loader has no limit of its own: a file with twenty readings brings all twenty back.
 TEST_F(ChamberXmlTest, MoreThanFifteenReadingsLoad)
 {
@@ -331,8 +414,11 @@ TEST_F(ChamberXmlTest, NumbersIgnoreTheSystemLocale)
     ASSERT_TRUE(german.Active());
     ASSERT_EQ(wxString::Format("%.2f", 1.5), "1,50"); // the locale is really in force
     const std::string path = SaveFile(chamber);
-    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[1]/Force)"), "1.50");
-    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/EyePiece)"), "2.00");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Readings/Reading[1]/Force)"), "1.5");
+    EXPECT_EQ(XPath(path, "string(/Normalization/Chamber/Settings/EyePiece)"), "2");
+    const std::string pressure = XPath(path, "string(/Normalization/Chamber/Readings/Reading[2]/ERTP)");
+    EXPECT_EQ(pressure.find(','), std::string::npos) << pressure;
+    EXPECT_EQ(pressure.size() - pressure.find('.'), 3u) << pressure;
 
     ChamberSetup loaded;
     LoadFile(path, loaded);
