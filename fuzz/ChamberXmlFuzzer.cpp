@@ -1,10 +1,12 @@
-// Loads any bytes as a normalization data file and hands every element below its root to the
-// chamber loader, then recalculates and writes the chamber's CSV table, as opening a damaged or
-// hostile file and exporting it would. An assertion counts as a finding.
+// Checks any bytes as a normalization data file against the bounds Open checks first; bytes that
+// keep them are loaded and every element below the root goes to the chamber loader, then the
+// chamber is recalculated and its CSV table written, as opening a damaged or hostile file and
+// exporting it would. An assertion counts as a finding.
 #include "Calculation.h"
 #include "ChamberCsv.h"
 #include "ChamberXml.h"
 #include "Configuration.h"
+#include "DataFileCheck.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -48,10 +50,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DataFileCheck::Result checked = DataFileCheck::CheckBytes(data, size);
+    if (checked != DataFileCheck::Accepted && checked != DataFileCheck::Unusable)
+        return 0;
     wxLogNull quiet; // a malformed document is logged by the parser
     wxMemoryInputStream in(data, size);
     wxXmlDocument doc;
-    if (!doc.Load(in) || doc.GetRoot() == nullptr)
+    const bool loaded = doc.Load(in);
+    // Open refuses what the check finds unusable without asking the toolkit: the toolkit must
+    // refuse it too, or a file that opened before would no longer open.
+    if (checked == DataFileCheck::Unusable && loaded)
+        std::abort();
+    if (!loaded || doc.GetRoot() == nullptr)
         return 0;
 
     Configuration configuration(1);
