@@ -29,6 +29,7 @@ public:
         XML_SetCharacterDataHandler(parser, &Pass::OnText);
         XML_SetCommentHandler(parser, &Pass::OnComment);
         XML_SetProcessingInstructionHandler(parser, &Pass::OnInstruction);
+        XML_SetStartCdataSectionHandler(parser, &Pass::OnCdata);
         // A default handler keeps references to entities of the document's own type definition
         // unexpanded, as the toolkit's parser has them: the definitions cannot multiply a text.
         XML_SetDefaultHandler(parser, &Pass::OnOther);
@@ -37,36 +38,33 @@ public:
 
     bool IsOk() const { return m_parser != nullptr; }
 
-    // Parses the next bytes; false once the pass has its result.
-    bool Feed(const char* data, std::size_t size, bool last)
+    // Parses all the bytes at once.
+    void ParseAll(const char* data, std::size_t size)
     {
-        void* buffer = XML_GetBuffer(m_parser.get(), static_cast<int>(size));
-        if (buffer == nullptr)
-            return Finish(DataFileCheck::Unusable);
-        if (size > 0)
-            std::memcpy(buffer, data, size);
-        return Parse(size, last);
+        Parsed(XML_Parse(m_parser.get(), data, static_cast<int>(size), XML_TRUE), true);
     }
 
-    // Reads up to size bytes from file into the parser's buffer and parses them; false once the
-    // pass has its result.
+    // Reads up to size bytes from file into the parser's buffer and parses them, the last time
+    // when the file has no more; false once the pass has its result.
     bool Read(std::FILE* file, std::size_t size, std::size_t& read)
     {
+        read = 0;
         void* buffer = XML_GetBuffer(m_parser.get(), static_cast<int>(size));
         if (buffer == nullptr)
             return Finish(DataFileCheck::Unusable);
         read = std::fread(buffer, 1, size, file);
         if (std::ferror(file))
             return Finish(DataFileCheck::Unusable);
-        return Parse(read, read == 0);
+        const bool last = read == 0;
+        return Parsed(XML_ParseBuffer(m_parser.get(), static_cast<int>(read), last), last);
     }
 
     DataFileCheck::Result Result() const { return m_result; }
 
 private:
-    bool Parse(std::size_t size, bool last)
+    bool Parsed(XML_Status status, bool last)
     {
-        if (XML_ParseBuffer(m_parser.get(), static_cast<int>(size), last) == XML_STATUS_ERROR)
+        if (status == XML_STATUS_ERROR)
             return Finish(m_stopped ? m_result : DataFileCheck::Unusable);
         return last ? Finish(DataFileCheck::Accepted) : true;
     }
@@ -85,6 +83,15 @@ private:
         m_stopped = true;
         m_result = result;
         XML_StopParser(m_parser.get(), XML_FALSE);
+    }
+
+    // Counts one more node of the document; false when that is one too many.
+    bool Counts()
+    {
+        if (++m_elements <= DataFileCheck::MaxElements)
+            return true;
+        Stop(DataFileCheck::TooManyElements);
+        return false;
     }
 
     bool Fits(std::size_t length)
@@ -107,7 +114,7 @@ private:
             pass.Stop(DataFileCheck::TooDeep);
             return;
         }
-        if (!pass.Fits(std::strlen(name)))
+        if (!pass.Counts() || !pass.Fits(std::strlen(name)))
             return;
         for (const XML_Char** attribute = attributes; *attribute != nullptr; ++attribute)
         {
@@ -131,14 +138,21 @@ private:
         pass.Fits(pass.m_text);
     }
 
-    static void XMLCALL OnComment(void* data, const XML_Char* text) { Of(data).Fits(std::strlen(text)); }
+    static void XMLCALL OnComment(void* data, const XML_Char* text)
+    {
+        Pass& pass = Of(data);
+        if (pass.Counts())
+            pass.Fits(std::strlen(text));
+    }
 
     static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text)
     {
         Pass& pass = Of(data);
-        if (pass.Fits(std::strlen(target)))
+        if (pass.Counts() && pass.Fits(std::strlen(target)))
             pass.Fits(std::strlen(text));
     }
+
+    static void XMLCALL OnCdata(void* data) { Of(data).Counts(); }
 
     // The declaration, the document type's parts, unexpanded references.
     static void XMLCALL OnOther(void* data, const XML_Char*, int length)
@@ -169,6 +183,7 @@ private:
     DataFileCheck::Result m_result = DataFileCheck::Unusable;
     bool m_stopped = false;
     int m_depth = 0;
+    std::size_t m_elements = 0;
     std::size_t m_text = 0;
 };
 
@@ -214,6 +229,6 @@ DataFileCheck::Result DataFileCheck::CheckBytes(const void* data, std::size_t si
     Pass pass;
     if (!pass.IsOk())
         return Unusable;
-    pass.Feed(static_cast<const char*>(data), size, true);
+    pass.ParseAll(static_cast<const char*>(data), size);
     return pass.Result();
 }

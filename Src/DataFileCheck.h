@@ -24,9 +24,10 @@ public:
         TooLarge = 6,
         TooDeep = 7,
         ValueTooLong = 8,
+        TooManyElements = 9,
     };
 
-    // A saved file of four chambers of a thousand readings each is about 1.2 MB; a normalization
+    // A saved file of four chambers of a thousand readings each is about 1 MB; a normalization
     // of fifteen readings a chamber about 20 KB.
     static constexpr std::uint64_t MaxFileSize = 4u * 1024 * 1024;
     // The file nests five levels (Normalization, Chamber, Readings, Reading, Micrometer).
@@ -35,6 +36,10 @@ public:
     // processing instruction. The longest value the program writes is a description (at most 200
     // characters as typed); numbers take at most some 25.
     static constexpr std::size_t MaxValueLength = 8 * 1024;
+    // Elements, counting comments, processing instructions and CDATA sections as elements too:
+    // each becomes a node of the document. A saved file of four chambers of a thousand readings
+    // each holds some 24,000; of fifteen readings a chamber, some 400.
+    static constexpr std::size_t MaxElements = 250000;
 
     // Checks the file at path: its size first, without reading it, then its bytes, of which at
     // most MaxFileSize + 1 are read.

@@ -2,6 +2,7 @@
 // parser reports in pieces, the order of faults, and files checked from disk without reading them
 // whole.
 #include "DataFileCheck.h"
+#include "Repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-std::string Repeat(const std::string& part, size_t times)
-{
-    std::string out;
-    out.reserve(part.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += part;
-    return out;
-}
-
 // depth elements, each inside the one before, around inner.
 std::string Nested(size_t depth, const std::string& inner = "")
 {
@@ -88,6 +80,16 @@ TEST(DataFileCheckTest, BoundsAtTheirEdge)
         {"element name past the bound", "<a><" + value + "x/></a>", DataFileCheck::ValueTooLong},
         {"comment past the bound", "<a><!--" + value + "x--></a>", DataFileCheck::ValueTooLong},
         {"instruction past the bound", "<a><?p " + value + "x?></a>", DataFileCheck::ValueTooLong},
+        {"elements at the bound", "<a>" + Repeat("<b/>", DataFileCheck::MaxElements - 1) + "</a>",
+         DataFileCheck::Accepted},
+        {"elements past the bound", "<a>" + Repeat("<b/>", DataFileCheck::MaxElements) + "</a>",
+         DataFileCheck::TooManyElements},
+        {"comments past the bound", "<a>" + Repeat("<!---->", DataFileCheck::MaxElements) + "</a>",
+         DataFileCheck::TooManyElements},
+        {"sections past the bound", "<a>" + Repeat("<![CDATA[]]>", DataFileCheck::MaxElements) + "</a>",
+         DataFileCheck::TooManyElements},
+        {"instructions past the bound", "<a>" + Repeat("<?p?>", DataFileCheck::MaxElements) + "</a>",
+         DataFileCheck::TooManyElements},
         {"not XML", "this is not XML", DataFileCheck::Unusable},
         {"empty", "", DataFileCheck::Unusable},
         {"not closed", "<Normalization><Chamber>", DataFileCheck::Unusable},
@@ -131,11 +133,12 @@ TEST_F(DataFileCheckFileTest, SizeIsCheckedFirst)
     const std::string open = "<Normalization>";
     const std::string close = "</Normalization>";
     const size_t fill = DataFileCheck::MaxFileSize - open.size() - close.size();
-    Write(open + std::string(fill % 4, ' ') + Repeat("<a/>", fill / 4) + close);
+    const std::string value = "<v>" + std::string(4089, 'x') + "</v>";
+    Write(open + std::string(fill % value.size(), ' ') + Repeat(value, fill / value.size()) + close);
     ASSERT_EQ(std::filesystem::file_size(path), DataFileCheck::MaxFileSize);
     EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Accepted);
 
-    Write(open + std::string(fill % 4 + 1, ' ') + Repeat("<a/>", fill / 4) + close);
+    Write(open + std::string(fill % value.size() + 1, ' ') + Repeat(value, fill / value.size()) + close);
     EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::TooLarge);
 
     // A sparse file: its holes would read as bytes of zero, which are no XML at all.

@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "DataFileCheck.h"
+#include "Repeat.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,15 +14,6 @@
 
 namespace
 {
-std::string Repeat(const std::string& part, size_t times)
-{
-    std::string out;
-    out.reserve(part.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += part;
-    return out;
-}
-
 // Four sound chambers, then what follows.
 std::string FourChambersThen(const std::string& rest)
 {
@@ -87,9 +79,10 @@ void Put(std::FILE* file, const std::string& bytes)
 }
 
 // Before, the toolkit built each of these documents in full before any check ran: a million nested
-// elements overflowed the stack when the document was freed (the program crashed), a value of a
-// megabyte took seconds and one of several megabytes minutes, and a file of 200 MB held the
-// window frozen for ten seconds while taking gigabytes of memory.
+// elements overflowed the stack when the document was freed (the program crashed), a million
+// elements took most of a second and 170 MB, a value of a megabyte took seconds and one of several
+// megabytes minutes, and a file of 200 MB held the window frozen for ten seconds while taking
+// gigabytes of memory.
 TEST_F(HostileFilesTest, RefusedQuicklyWithTheirCode)
 {
     const size_t MiB = 1024 * 1024;
@@ -100,6 +93,8 @@ TEST_F(HostileFilesTest, RefusedQuicklyWithTheirCode)
         {"200,000 nested elements in under 1.5 MB",
          [](std::FILE* f) { Put(f, FourChambersThen(Repeat("<a>", 200000) + Repeat("</a>", 200000))); },
          DataFileCheck::TooDeep},
+        {"a million empty elements in 4 MB", [](std::FILE* f) { Put(f, FourChambersThen(Repeat("<a/>", 1000000))); },
+         DataFileCheck::TooManyElements},
         {"a description of 1 MB", [&](std::FILE* f) { Put(f, DescribedAs(std::string(MiB, 'd'))); },
          DataFileCheck::ValueTooLong},
         {"a description of 1 MB in lines",
