@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
+#include <cmath>
 #include <mutex>
 
 namespace
@@ -205,9 +206,10 @@ void QelNormTab::StartImmediateReading(bool sound)
 void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer)
 {
     m_readingTask = dc::async::TaskHandle();
-    if (!arrived)
+    // A garbled reply can decode to NaN or infinity: no force either, so no point.
+    if (!arrived || !std::isfinite(force))
     {
-        ClearPendingRow(); // the instrument said nothing: quietly no point
+        ClearPendingRow(); // the instrument said nothing usable: quietly no point
         return;
     }
     m_micrometer = micrometer;
