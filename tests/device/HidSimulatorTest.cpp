@@ -30,7 +30,7 @@ protected:
     static void Clear()
     {
         for (const char* name : {"VANTREL_HIDSIM_FAMILY", "VANTREL_HIDSIM_FORCES", "VANTREL_HIDSIM_UNIT",
-                                 "VANTREL_HIDSIM_MODEL"})
+                                 "VANTREL_HIDSIM_MODEL", "VANTREL_HIDSIM_UNANSWERED"})
             unsetenv(name);
     }
 };
@@ -68,6 +68,24 @@ TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
     EXPECT_FALSE(DeviceZelk().Find());
 }
 
+// The preloaded program can meet an instrument that identifies itself and then answers no force
+// request, as one that falls silent once connected.
+TEST_F(HidSimulatorTest, EnvironmentLeavesChosenCommandsUnanswered)
+{
+    setenv("VANTREL_HIDSIM_FAMILY", "zelk", 1);
+    setenv("VANTREL_HIDSIM_UNANSWERED", "0x7000", 1);
+    std::vector<std::string> errors;
+    ASSERT_EQ(1u, hidsim::ConfigureFromEnvironment(errors).size());
+    EXPECT_TRUE(errors.empty());
+    DeviceZelk zelk;
+    ASSERT_TRUE(zelk.Find());
+    ASSERT_EQ(1, zelk.Open());
+    std::string text;
+    EXPECT_TRUE(zelk.ReadDeviceInfo(text));
+    DeviceStatus status;
+    EXPECT_FALSE(zelk.ReadForces(status, true));
+}
+
 // A value the simulator cannot read is reported and ignored; the rest still applies.
 TEST_F(HidSimulatorTest, EnvironmentErrorsAreReportedNotFatal)
 {
@@ -80,6 +98,7 @@ TEST_F(HidSimulatorTest, EnvironmentErrorsAreReportedNotFatal)
         {"VANTREL_HIDSIM_FAMILY", "zelk,nope", 1}, {"VANTREL_HIDSIM_FORCES", "1,abc", 1},
         {"VANTREL_HIDSIM_FORCES", "1,2,3,4,5", 1}, {"VANTREL_HIDSIM_UNIT", "kg", 1},
         {"VANTREL_HIDSIM_MODEL", "0x1FF", 1},      {"VANTREL_HIDSIM_MODEL", "two", 1},
+        {"VANTREL_HIDSIM_UNANSWERED", "0x10000", 1}, {"VANTREL_HIDSIM_UNANSWERED", "forces", 1},
     };
     for (const auto& c : cases)
     {
