@@ -35,21 +35,33 @@ protected:
     }
 };
 
+// Attaches what the environment names, which must be the given number of instruments and no error.
+void ConfigureWithoutErrors(std::size_t instruments)
+{
+    std::vector<std::string> errors;
+    EXPECT_EQ(instruments, hidsim::ConfigureFromEnvironment(errors).size());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+}
+
+// Finds, opens and identifies the model's instrument, as the polling loop does.
+void Identify(ISupportedDevices& model)
+{
+    ASSERT_TRUE(model.Find());
+    ASSERT_EQ(1, model.Open());
+    std::string text;
+    ASSERT_TRUE(model.ReadDeviceInfo(text));
+}
+
 TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
 {
     setenv("VANTREL_HIDSIM_FAMILY", "quib, Vorn", 1);
     setenv("VANTREL_HIDSIM_FORCES", "1.5,-2,,4e1", 1);
     setenv("VANTREL_HIDSIM_UNIT", "g", 1);
     setenv("VANTREL_HIDSIM_MODEL", "0x14", 1);
-    std::vector<std::string> errors;
-    EXPECT_EQ(2u, hidsim::ConfigureFromEnvironment(errors).size());
-    EXPECT_TRUE(errors.empty());
+    ASSERT_NO_FATAL_FAILURE(ConfigureWithoutErrors(2));
 
     DeviceVorn vorn;
-    ASSERT_TRUE(vorn.Find());
-    ASSERT_EQ(1, vorn.Open());
-    std::string text;
-    ASSERT_TRUE(vorn.ReadDeviceInfo(text));
+    ASSERT_NO_FATAL_FAILURE(Identify(vorn));
     EXPECT_FALSE(vorn.ReportsMilliNewton());
     DeviceStatus status;
     ASSERT_TRUE(vorn.ReadForces(status, true));
@@ -58,9 +70,7 @@ TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
         EXPECT_EQ(grams[c], status.forceGram[c][0]) << c;
 
     DeviceQuib quib;
-    ASSERT_TRUE(quib.Find());
-    ASSERT_EQ(1, quib.Open());
-    ASSERT_TRUE(quib.ReadDeviceInfo(text));
+    ASSERT_NO_FATAL_FAILURE(Identify(quib));
     EXPECT_EQ(1, quib.GetChannelCount());
     ASSERT_TRUE(quib.ReadForces(status, true));
     EXPECT_EQ(-2.0f, status.forceMilliNewton[1][0]);
@@ -74,14 +84,9 @@ TEST_F(HidSimulatorTest, EnvironmentLeavesChosenCommandsUnanswered)
 {
     setenv("VANTREL_HIDSIM_FAMILY", "zelk", 1);
     setenv("VANTREL_HIDSIM_UNANSWERED", "0x7000", 1);
-    std::vector<std::string> errors;
-    ASSERT_EQ(1u, hidsim::ConfigureFromEnvironment(errors).size());
-    EXPECT_TRUE(errors.empty());
+    ASSERT_NO_FATAL_FAILURE(ConfigureWithoutErrors(1));
     DeviceZelk zelk;
-    ASSERT_TRUE(zelk.Find());
-    ASSERT_EQ(1, zelk.Open());
-    std::string text;
-    EXPECT_TRUE(zelk.ReadDeviceInfo(text));
+    ASSERT_NO_FATAL_FAILURE(Identify(zelk));
     DeviceStatus status;
     EXPECT_FALSE(zelk.ReadForces(status, true));
 }
