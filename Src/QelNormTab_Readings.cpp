@@ -14,6 +14,10 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -29,6 +33,9 @@ constexpr int kFirstPageControl = 401;
 constexpr int kLastPageControl = 411;
 // The force sample of an update that the immediate reading takes: the last of the five.
 constexpr int kImmediateSample = 4;
+
+// How often a waiting reading looks whether the program stops.
+constexpr std::chrono::milliseconds kStopLookInterval(20);
 
 // The immediate reading's result, shared by the waiting pool thread and the polling thread's
 // subscriber; it lives as long as either holds it, so a publish that started just before the
@@ -49,10 +56,21 @@ public:
         m_event.Set();
     }
 
-    // Waits at most the given time; returns whether a force arrived, and the force.
+    // Waits at most the given time, and no longer than until the program stops (the pool's stop
+    // event: the program cannot end, nor free its single-instance lock, while a worker waits);
+    // returns whether a force arrived, and the force.
     bool Wait(int milliseconds, float& force)
     {
-        m_event.WaitFor(milliseconds);
+        const std::shared_ptr<dc::async::Event> stop = dc::async::GetStopEvent();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || m_event.WaitFor(static_cast<int>(std::min(left, kStopLookInterval).count())) ||
+                stop->WaitFor(0))
+                break;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         force = m_force;
         return m_arrived;
@@ -205,9 +223,10 @@ void QelNormTab::StartImmediateReading(bool sound)
 void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer)
 {
     m_readingTask = dc::async::TaskHandle();
-    if (!arrived)
+    // A garbled reply can decode to NaN or infinity: no force either, so no point.
+    if (!arrived || !std::isfinite(force))
     {
-        ClearPendingRow(); // the instrument said nothing: quietly no point
+        ClearPendingRow(); // the instrument said nothing usable: quietly no point
         return;
     }
     m_micrometer = micrometer;

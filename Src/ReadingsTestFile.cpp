@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include <cmath>
+
 bool ReadingsTestFile::ParseLine(const wxString& line, Pair& pair)
 {
     wxString text = line;
@@ -21,8 +23,12 @@ bool ReadingsTestFile::ParseLine(const wxString& line, Pair& pair)
     const int separator = text.Find(';');
     if (separator == wxNOT_FOUND)
         return false;
-    pair.first = ParseLeadingNumber(text);
-    pair.second = ParseLeadingNumber(text.Mid(separator + 1));
+    const Pair parsed(ParseLeadingNumber(text), ParseLeadingNumber(text.Mid(separator + 1)));
+    // "nan", "inf" or a number too large for a double is no reading: such a force would be stored
+    // as one and come back from the saved file as something else.
+    if (!std::isfinite(parsed.first) || !std::isfinite(parsed.second))
+        return false;
+    pair = parsed;
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -114,6 +116,10 @@ void TimerDialog::OnDeviceUpdate(const DeviceUpdate& update)
     if (m_chamber < 1 || m_chamber > static_cast<int>(DeviceStatus::MaxChannels))
         return; // no channel belongs to it
     const float(&channel)[DeviceStatus::MaxSamples] = update.status.forceMilliNewton[m_chamber - 1];
+    // A garbled reply can decode to NaN or infinity, which would make the whole mean one: its
+    // samples are left out and the mean is that of the good replies.
+    if (!std::all_of(std::begin(channel), std::end(channel), [](float force) { return std::isfinite(force); }))
+        return;
     for (std::size_t sample = 0; sample < DeviceStatus::MaxSamples; ++sample)
         m_samples.push_back(static_cast<double>(channel[sample]));
 }

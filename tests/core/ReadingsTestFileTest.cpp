@@ -66,6 +66,15 @@ TEST_F(ReadingsTestFileTest, LineRules)
         {"1e3; +2.5e-1", true, 1000, 0.25},
         {";7", true, 0, 7},
         {"7;", true, 7, 0},
+        // Numbers that are no reading: the line is skipped, not stored as NaN or infinity.
+        {"100;nan", false, 0, 0},
+        {"100;NAN(0x1)", false, 0, 0},
+        {"100;inf", false, 0, 0},
+        {"100; -Infinity", false, 0, 0},
+        {"100;1e999", false, 0, 0},
+        {"nan;5", false, 0, 0},
+        {"inf;5", false, 0, 0},
+        {"100;1e-999", true, 100, 0}, // too small: zero, as wcstod gives
     };
     for (const auto& c : cases)
     {

@@ -30,10 +30,27 @@ protected:
     static void Clear()
     {
         for (const char* name : {"VANTREL_HIDSIM_FAMILY", "VANTREL_HIDSIM_FORCES", "VANTREL_HIDSIM_UNIT",
-                                 "VANTREL_HIDSIM_MODEL"})
+                                 "VANTREL_HIDSIM_MODEL", "VANTREL_HIDSIM_UNANSWERED"})
             unsetenv(name);
     }
 };
+
+// Attaches what the environment names, which must be the given number of instruments and no error.
+void ConfigureWithoutErrors(std::size_t instruments)
+{
+    std::vector<std::string> errors;
+    EXPECT_EQ(instruments, hidsim::ConfigureFromEnvironment(errors).size());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+}
+
+// Finds, opens and identifies the model's instrument, as the polling loop does.
+void Identify(ISupportedDevices& model)
+{
+    ASSERT_TRUE(model.Find());
+    ASSERT_EQ(1, model.Open());
+    std::string text;
+    ASSERT_TRUE(model.ReadDeviceInfo(text));
+}
 
 TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
 {
@@ -41,15 +58,10 @@ TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
     setenv("VANTREL_HIDSIM_FORCES", "1.5,-2,,4e1", 1);
     setenv("VANTREL_HIDSIM_UNIT", "g", 1);
     setenv("VANTREL_HIDSIM_MODEL", "0x14", 1);
-    std::vector<std::string> errors;
-    EXPECT_EQ(2u, hidsim::ConfigureFromEnvironment(errors).size());
-    EXPECT_TRUE(errors.empty());
+    ASSERT_NO_FATAL_FAILURE(ConfigureWithoutErrors(2));
 
     DeviceVorn vorn;
-    ASSERT_TRUE(vorn.Find());
-    ASSERT_EQ(1, vorn.Open());
-    std::string text;
-    ASSERT_TRUE(vorn.ReadDeviceInfo(text));
+    ASSERT_NO_FATAL_FAILURE(Identify(vorn));
     EXPECT_FALSE(vorn.ReportsMilliNewton());
     DeviceStatus status;
     ASSERT_TRUE(vorn.ReadForces(status, true));
@@ -58,14 +70,25 @@ TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
         EXPECT_EQ(grams[c], status.forceGram[c][0]) << c;
 
     DeviceQuib quib;
-    ASSERT_TRUE(quib.Find());
-    ASSERT_EQ(1, quib.Open());
-    ASSERT_TRUE(quib.ReadDeviceInfo(text));
+    ASSERT_NO_FATAL_FAILURE(Identify(quib));
     EXPECT_EQ(1, quib.GetChannelCount());
     ASSERT_TRUE(quib.ReadForces(status, true));
     EXPECT_EQ(-2.0f, status.forceMilliNewton[1][0]);
 
     EXPECT_FALSE(DeviceZelk().Find());
+}
+
+// The preloaded program can meet an instrument that identifies itself and then answers no force
+// request, as one that falls silent once connected.
+TEST_F(HidSimulatorTest, EnvironmentLeavesChosenCommandsUnanswered)
+{
+    setenv("VANTREL_HIDSIM_FAMILY", "zelk", 1);
+    setenv("VANTREL_HIDSIM_UNANSWERED", "0x7000", 1);
+    ASSERT_NO_FATAL_FAILURE(ConfigureWithoutErrors(1));
+    DeviceZelk zelk;
+    ASSERT_NO_FATAL_FAILURE(Identify(zelk));
+    DeviceStatus status;
+    EXPECT_FALSE(zelk.ReadForces(status, true));
 }
 
 // A value the simulator cannot read is reported and ignored; the rest still applies.
@@ -80,6 +103,7 @@ TEST_F(HidSimulatorTest, EnvironmentErrorsAreReportedNotFatal)
         {"VANTREL_HIDSIM_FAMILY", "zelk,nope", 1}, {"VANTREL_HIDSIM_FORCES", "1,abc", 1},
         {"VANTREL_HIDSIM_FORCES", "1,2,3,4,5", 1}, {"VANTREL_HIDSIM_UNIT", "kg", 1},
         {"VANTREL_HIDSIM_MODEL", "0x1FF", 1},      {"VANTREL_HIDSIM_MODEL", "two", 1},
+        {"VANTREL_HIDSIM_UNANSWERED", "0x10000", 1}, {"VANTREL_HIDSIM_UNANSWERED", "forces", 1},
     };
     for (const auto& c : cases)
     {

@@ -13,6 +13,7 @@
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -306,5 +307,53 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
     EXPECT_EQ(std::vector<std::string>{"Validation conflict: Micrometer must be a number from 0 to 99999."},
               m_dialogs.refusals);
     EXPECT_EQ(1250, calculation->m_X0);
+}
+
+// With the main window moved partly off the display, the countdown and the reading editor were
+// centred on it all the same and so lay partly off the display too, their buttons out of reach.
+// Each edge the main window crosses: the dialog as the X server has it lies wholly on the display.
+TEST_F(DialogsOnDesktop, DialogsStayOnTheDisplayWhenTheMainWindowIsPartlyOffIt)
+{
+    const wxRect display = wxDisplay(m_frame).GetGeometry();
+    const wxSize size = m_frame->GetSize();
+    const struct
+    {
+        const char* name;
+        wxPoint where;
+    } cases[] = {
+        {"off the left edge", {-size.x + 250, 40}},
+        {"off the right and bottom edges", {display.GetRight() - 250, display.GetBottom() - 200}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxRect before = FrameOnScreen(m_frame);
+        m_frame->Move(c.where);
+        ASSERT_TRUE(PumpUntil([&] { return FrameOnScreen(m_frame) != before; }, 3000)) << "the main window stays put";
+        ASSERT_TRUE(WaitUntilSettled(m_frame));
+        const wxRect frame = FrameOnScreen(m_frame);
+        ASSERT_FALSE(display.Contains(frame)) << "the main window at " << frame.x << "," << frame.y
+                                              << " is not partly off the display";
+
+        auto* countdown = new TimerDialog(m_page, 30, 1000, 1);
+        countdown->Show(true);
+        ASSERT_TRUE(WaitUntilSettled(countdown));
+        const wxRect countdownRect = FrameOnScreen(countdown);
+        EXPECT_TRUE(display.Contains(countdownRect)) << "the countdown lies at " << countdownRect.x << ","
+                                                     << countdownRect.y << " " << countdownRect.width << "x"
+                                                     << countdownRect.height;
+        EXPECT_TRUE(SaveScreenshot(countdown, "dialog_countdown_at_the_edge"));
+        countdown->Destroy();
+
+        ChangeReading editor(m_page, true);
+        WhileOpen<ChangeReading>([&] { editor.ShowModal(); },
+                                 [&](ChangeReading* open) {
+                                     ASSERT_TRUE(WaitUntilSettled(open));
+                                     const wxRect rect = FrameOnScreen(open);
+                                     EXPECT_TRUE(display.Contains(rect)) << "the editor lies at " << rect.x << ","
+                                                                         << rect.y << " " << rect.width << "x"
+                                                                         << rect.height;
+                                 });
+    }
 }
 } // namespace

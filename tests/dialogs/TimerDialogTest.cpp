@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -223,6 +224,45 @@ TEST_F(CountdownTest, AveragesTheFiveSamplesOfItsOwnChannel)
         ProbedTimerDialog* dialog = Make(5, 10000, c.chamber);
         PublishAndSettle(c.updates);
         EXPECT_TRUE(dialog->HasSamples());
+        EXPECT_EQ(c.average, dialog->GetAverage());
+    }
+}
+
+// A garbled reply (NaN or infinity in the channel, as a force reply whose code is not examined can
+// decode to) made the mean NaN or infinite and so the point. Such updates are left out: the mean
+// is that of the good ones, and with none there are no samples (the page then reads at once).
+TEST_F(CountdownTest, GarbledForcesAreLeftOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::vector<DeviceUpdate> updates;
+        bool hasSamples;
+        float average;
+    } cases[] = {
+        {"NaN between good replies",
+         {Forces(0, {1, 1, 1, 1, 1}), Forces(0, {nan, nan, nan, nan, nan}), Forces(0, {3, 3, 3, 3, 3})},
+         true,
+         2.0f},
+        {"one infinite sample spoils its reply",
+         {Forces(0, {5, 5, 5, 5, 5}), Forces(0, {7, 7, inf, 7, 7})},
+         true,
+         5.0f},
+        {"minus infinity", {Forces(0, {-inf, -inf, -inf, -inf, -inf}), Forces(0, {4, 4, 4, 4, 4})}, true, 4.0f},
+        {"another channel's NaN does not matter", {Forces(0, {6, 6, 6, 6, 6}, nan)}, true, 6.0f},
+        {"nothing but garbled replies",
+         {Forces(0, {nan, nan, nan, nan, nan}), Forces(0, {inf, 1, 1, 1, 1})},
+         false,
+         0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProbedTimerDialog* dialog = Make(5, 10000, 1);
+        PublishAndSettle(c.updates);
+        EXPECT_EQ(c.hasSamples, dialog->HasSamples());
         EXPECT_EQ(c.average, dialog->GetAverage());
     }
 }

@@ -86,6 +86,19 @@ std::vector<DeviceId> ConfigureFromEnvironment(std::vector<std::string>& errors)
             modelCode = static_cast<uint8_t>(code);
     }
 
+    // Commands the instruments ignore, as a silent instrument would.
+    std::vector<uint16_t> unanswered;
+    for (const std::string& text : SplitList(Variable("VANTREL_HIDSIM_UNANSWERED")))
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long code = std::strtol(text.c_str(), &end, 0);
+        if (text.empty() || errno != 0 || *end != '\0' || code < 0 || code > 0xFFFF)
+            errors.push_back("VANTREL_HIDSIM_UNANSWERED: expected a command code such as 0x7000, not \"" + text + "\"");
+        else
+            unanswered.push_back(static_cast<uint16_t>(code));
+    }
+
     std::vector<DeviceId> attached;
     for (Family family : families)
     {
@@ -93,6 +106,8 @@ std::vector<DeviceId> ConfigureFromEnvironment(std::vector<std::string>& errors)
         SetForces(id, forces);
         SetUnitByte(id, unitByte);
         SetModelCode(id, modelCode);
+        for (uint16_t code : unanswered)
+            SetUnanswered(id, code, true);
         attached.push_back(id);
     }
     return attached;

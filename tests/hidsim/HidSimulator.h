@@ -106,6 +106,8 @@ void SetFirstUseHook(void (*hook)());
 //   VANTREL_HIDSIM_FORCES  up to four comma-separated forces, channel 1 first
 //   VANTREL_HIDSIM_UNIT    mN (default) or g: the unit a Vorn reports
 //   VANTREL_HIDSIM_MODEL   Quib model code: 0x14 (one channel) or 0x15 (two, the default)
+//   VANTREL_HIDSIM_UNANSWERED  comma-separated command codes the instruments receive but never
+//                          answer (0x7000: a Zelk that identifies itself, then stays silent)
 // Returns the attached instruments; a value it cannot read is reported in errors and ignored.
 std::vector<DeviceId> ConfigureFromEnvironment(std::vector<std::string>& errors);
 

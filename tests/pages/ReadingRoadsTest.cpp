@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace
@@ -476,6 +478,51 @@ TEST_F(InstrumentRoads, SilentInstrumentGivesUpQuietly)
     EXPECT_FALSE(m_page->IsModified());
     EXPECT_TRUE(m_sounds.empty());
     hidsim::Reattach(m_vorn);
+}
+
+// A garbled reply that decodes to NaN or infinity was stored as a point: an empty cell in the
+// grid, "nan" or "inf" in the saved file, 0.00 after Open. Through the immediate reading and
+// through a countdown whose every sample is garbled (which then reads at once) the attempt ends
+// as when nothing arrives: no point, nothing modified, no alarm, the field as it was; a good
+// reply afterwards is taken.
+TEST_F(InstrumentRoads, GarbledForceAddsNoPoint)
+{
+    SetRoad(OnlinePage(1, "1500"), 0, 1, true);
+    const struct
+    {
+        const char* name;
+        float force;
+    } values[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN()},
+        {"infinity", std::numeric_limits<float>::infinity()},
+        {"minus infinity", -std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& value : values)
+    {
+        hidsim::SetVornSamples(m_vorn, 0, value.force, {0, 0, 0, 0});
+        ASSERT_TRUE(WaitForForces(3000));
+        for (int delay : {0, 1})
+        {
+            SCOPED_TRACE(std::string(value.name) + (delay ? ", countdown" : ", immediate"));
+            m_page->GetConfiguration().delayTime = delay;
+            PressAddPoint();
+            EXPECT_FALSE(m_page->CanStartReading());
+            ASSERT_TRUE(Pump([&] { return m_page->CanStartReading() && !Countdown(); }, 4000))
+                << "the attempt must end at once, not wait for a good value";
+            EXPECT_FALSE(m_page->GetCalculation()->HasZeroPoint());
+            EXPECT_EQ(Cell(0, 2), "");
+            EXPECT_FALSE(m_page->IsModified());
+            EXPECT_TRUE(m_sounds.empty());
+            EXPECT_EQ(Field()->GetValue(), "1500");
+        }
+    }
+
+    hidsim::SetVornSamples(m_vorn, 0, 10.0f, {1, -1, 0, 2});
+    ASSERT_TRUE(WaitForForces(3000));
+    m_page->GetConfiguration().delayTime = 0;
+    PressAddPoint();
+    ASSERT_TRUE(Pump([&] { return m_page->GetCalculation()->HasZeroPoint(); }, 3000));
+    EXPECT_EQ(m_page->GetCalculation()->m_F0, 12.0);
 }
 
 // A chamber element with a zero point and two readings, as File > Open hands it to a page.

@@ -2,7 +2,9 @@
 // watches the program from inside, as a user would, and writes what it saw to a report file.
 //   VANTREL_PROBE_REPORT  the report file (required; without it the probe does nothing)
 //   VANTREL_PROBE_SHOT    a PNG of the main window once a reading is in
-//   VANTREL_PROBE_READING "1": wait for the instrument, take a timed reading on page 1, close
+//   VANTREL_PROBE_READING "1": wait for the instrument, take a timed reading on page 1, close;
+//                         "press": wait for the instrument, press Add Point on page 1, and close
+//                         the window 300 ms later whether or not a reading came in
 //   VANTREL_PROBE_HOLD    seconds to keep the program open before closing (measurements)
 //   VANTREL_PROBE_OPEN    a data file to open through File > Open once the window is shown
 //   VANTREL_PROBE_CLOSE   a file: while the program is held open, its appearance closes the window
@@ -11,7 +13,9 @@
 //                         the probe presses a real Return key
 // Report lines: "shown <ms>", "rss-shown <kB>", "status <text>", "reading <cell>",
 // "workers <n>", "rss-loaded <kB>", "cpu-hold <ms of CPU over the hold>", "rss-end <kB>",
-// "question <text>", "exit-workers <n>"; with VANTREL_PROBE_ANSWER "box <caption>: <message>",
+// "question <text>", "exit-workers <n>", "exit <ms>"; with "press" also "closing <ms>" and
+// "add-point-enabled <0|1>" (whether a new reading could start as the window closes); with
+// VANTREL_PROBE_ANSWER "box <caption>: <message>",
 // "box-shown" followed by "toplevel <title>" for each window of the process on screen then,
 // "box-answered" and "box-closed".
 #include <wx/app.h>
@@ -260,7 +264,7 @@ private:
                 frame->ProcessWindowEvent(open);
                 Report("rss-loaded " + std::to_string(ResidentKb()));
             }
-            m_step = Env("VANTREL_PROBE_READING") == "1" ? 1 : 10;
+            m_step = Env("VANTREL_PROBE_READING") == "1" || Env("VANTREL_PROBE_READING") == "press" ? 1 : 10;
             if (m_step == 10)
                 SlowDownForHold();
             m_cpuAtHold = CpuMs();
@@ -271,7 +275,8 @@ private:
             Report("status " + frame->GetStatusBar()->GetStatusText(0).ToStdString());
             Report("workers " + std::to_string(OwnThreads() - 1));
             StartReading(frame);
-            m_step = 2;
+            m_step = Env("VANTREL_PROBE_READING") == "press" ? 20 : 2;
+            m_shownAt = ElapsedMs();
             return;
         case 2:
             if (!m_grid || m_grid->GetCellValue(0, 0).empty())
@@ -289,6 +294,16 @@ private:
             SlowDownForHold();
             m_shownAt = ElapsedMs();
             m_cpuAtHold = CpuMs();
+            return;
+        case 20:
+            if (ElapsedMs() - m_shownAt < 300)
+                return;
+            if (m_button)
+                Report(std::string("add-point-enabled ") + (m_button->IsEnabled() ? "1" : "0"));
+            Report("closing " + std::to_string(ElapsedMs()));
+            m_step = 11;
+            m_timer.Stop();
+            frame->Close();
             return;
         case 10:
             if (ElapsedMs() - m_shownAt < 1000 * std::atol(Env("VANTREL_PROBE_HOLD").c_str()) &&
@@ -318,6 +333,7 @@ private:
         auto* button = wxDynamicCast(page->FindWindow(402), wxButton);
         if (!field || !button)
             return;
+        m_button = button;
         field->SetValue("1000");
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
@@ -345,6 +361,7 @@ private:
     long m_shownAt = 0;
     long m_cpuAtHold = 0;
     wxGrid* m_grid = nullptr;
+    wxButton* m_button = nullptr;
 };
 
 class ProbeModule : public wxModule
@@ -366,6 +383,7 @@ public:
         if (Env("VANTREL_PROBE_REPORT").empty())
             return;
         Report("exit-workers " + std::to_string(OwnThreads() - 1));
+        Report("exit " + std::to_string(ElapsedMs()));
         delete m_probe;
         if (m_hook)
             m_hook->Unregister();

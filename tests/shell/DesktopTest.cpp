@@ -242,8 +242,12 @@ TEST_F(DesktopFilesTest, OpenShowsEveryGridFromItsFirstRow)
     }
 }
 
-// Pictures to look at: the main window with readings and a result, and the report's page as a
-// reader renders it.
+// The main window with readings and a result, and the report's page as a reader renders it, as a
+// user sees them: the pictures stay in the build folder to look at, and what matters in them is
+// checked. On the window's graph: the result heading in the band above the plot, the fitted curve
+// and the target pressure line in their colours, and the x axis's title in the band along the
+// bottom (where a layout fault once put it under the status bar). In the report: its texts, as
+// pdftotext reads them, and the graph's curve and target line on the rendered page.
 TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
 {
     FillPage(0);
@@ -252,8 +256,32 @@ TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
     PumpUntil([] { return false; }, 600); // the graph repaints
     // The run under a window manager keeps pictures of its own (both runs may go on at once).
     const wxString suffix = wxGetEnv("VANTREL_UNDER_WM", nullptr) ? "_wm" : "";
-    EXPECT_TRUE(Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/desktop-main-window" + suffix + ".png",
-                                        wxBITMAP_TYPE_PNG));
+    const wxImage window = Capture(frame);
+    EXPECT_TRUE(window.SaveFile(VANTREL_TEST_OUTPUT_DIR "/desktop-main-window" + suffix + ".png", wxBITMAP_TYPE_PNG));
+
+    const auto curve = [](int red, int green, int blue) {
+        return red < 90 && green > 110 && green < 180 && blue > 200;
+    };
+    // The target line's label is red too, but far fewer pixels than the line.
+    const auto target = [](int red, int green, int blue) { return red > 200 && green < 80 && blue < 80; };
+    wxRect graph = Page(0)->FindWindow(ID_GRAPH)->GetScreenRect();
+    graph.Offset(-frame->ClientToScreen(wxPoint(0, 0)));
+    ASSERT_TRUE(wxRect(window.GetSize()).Contains(graph)) << "the graph is not wholly in the window";
+    const wxImage plot = window.GetSubImage(graph);
+    const int middle = graph.width / 3; // the texts are centred
+    const struct
+    {
+        const char* what;
+        int count;
+        int least;
+    } windowChecks[] = {
+        {"dark pixels of the result heading", DarkPixels(plot.GetSubImage({middle, 0, middle, 22})), 300},
+        {"dark pixels of the x axis title", DarkPixels(plot.GetSubImage({middle, graph.height - 12, middle, 12})), 100},
+        {"pixels of the fitted curve", CountPixels(plot, curve), 300},
+        {"pixels of the target pressure line", CountPixels(plot, target), 800},
+    };
+    for (const auto& c : windowChecks)
+        EXPECT_GE(c.count, c.least) << "the main window's graph shows too few " << c.what;
 
     const wxString pdf = PathOf("report.pdf");
     wxTEST_DIALOG(Command(ID_EXPORT_PDF), ExpectFile(pdf), ExpectMessage(wxOK));
@@ -263,6 +291,18 @@ TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
         wxRemoveFile(page + ".png");
     const std::string command = ("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + pdf + "' '" + page + "'").ToStdString();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(wxFileName::FileExists(page + ".png"));
+    wxImage rendered;
+    ASSERT_TRUE(rendered.LoadFile(page + ".png", wxBITMAP_TYPE_PNG));
+    EXPECT_GE(CountPixels(rendered, curve), 300) << "the report's graph shows no curve";
+    EXPECT_GE(CountPixels(rendered, target), 800) << "the report's graph shows no target pressure line";
+
+    const wxString text = PathOf("report.txt");
+    const std::string toText = ("pdftotext -layout '" + pdf + "' '" + text + "'").ToStdString();
+    ASSERT_EQ(std::system(toText.c_str()), 0) << toText;
+    wxString reportText;
+    ASSERT_TRUE(wxFFile(text).ReadAll(&reportText));
+    for (const char* expected : {"Vantrel - Normalization report", "Chamber: 1", "1010", "1460", "1105.66", "19.61",
+                                 "Normalization preload. Set micrometer to 1296", "Graph"})
+        EXPECT_NE(reportText.find(expected), wxString::npos) << "the report does not say \"" << expected << "\"";
 }
 } // namespace

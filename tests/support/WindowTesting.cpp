@@ -48,18 +48,24 @@ void* GtkLabelOf(wxButton* button)
 }
 
 // Pixels dark enough to be text; the button's face and frame are light.
-int DarkPixels(const wxImage& image)
+} // namespace
+
+int CountPixels(const wxImage& image, const std::function<bool(int red, int green, int blue)>& picks)
 {
-    int dark = 0;
+    int count = 0;
     const unsigned char* rgb = image.GetData();
     for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
     {
-        if (rgb[0] + rgb[1] + rgb[2] < 3 * 110)
-            ++dark;
+        if (picks(rgb[0], rgb[1], rgb[2]))
+            ++count;
     }
-    return dark;
+    return count;
 }
-} // namespace
+
+int DarkPixels(const wxImage& image)
+{
+    return CountPixels(image, [](int red, int green, int blue) { return red + green + blue < 3 * 110; });
+}
 
 wxString ButtonLabelFault(wxButton* button)
 {

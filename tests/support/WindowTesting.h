@@ -13,6 +13,11 @@ class wxWindow;
 // What a shown window's client area looks like on the display.
 wxImage Capture(wxWindow* window);
 
+// How many pixels of the image the test picks by their colour.
+int CountPixels(const wxImage& image, const std::function<bool(int red, int green, int blue)>& picks);
+// How many are as dark as drawn text.
+int DarkPixels(const wxImage& image);
+
 class wxButton;
 
 // Why a shown button's label is not drawn inside it on the screen, or empty when it is: GTK must
