@@ -5,17 +5,14 @@
 #include <expat.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
-// Bytes handed to the parser at a time. The parser reads a token that spans several chunks again
-// from its start with every chunk, so chunks are large: a token of the largest file is re-read at
-// most a few times.
-constexpr std::size_t ChunkSize = 1024 * 1024;
-
 // One pass of the parser over a file's bytes, set up as the toolkit sets up its own (the same
 // encodings, references to entities left unexpanded), counting instead of building.
 class Pass
@@ -42,21 +39,6 @@ public:
     void ParseAll(const char* data, std::size_t size)
     {
         Parsed(XML_Parse(m_parser.get(), data, static_cast<int>(size), XML_TRUE), true);
-    }
-
-    // Reads up to size bytes from file into the parser's buffer and parses them, the last time
-    // when the file has no more; false once the pass has its result.
-    bool Read(std::FILE* file, std::size_t size, std::size_t& read)
-    {
-        read = 0;
-        void* buffer = XML_GetBuffer(m_parser.get(), static_cast<int>(size));
-        if (buffer == nullptr)
-            return Finish(DataFileCheck::Unusable);
-        read = std::fread(buffer, 1, size, file);
-        if (std::ferror(file))
-            return Finish(DataFileCheck::Unusable);
-        const bool last = read == 0;
-        return Parsed(XML_ParseBuffer(m_parser.get(), static_cast<int>(read), last), last);
     }
 
     DataFileCheck::Result Result() const { return m_result; }
@@ -187,41 +169,51 @@ private:
     std::size_t m_text = 0;
 };
 
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 } // namespace
 
-DataFileCheck::Result DataFileCheck::CheckFile(const wxString& path)
+DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, std::string& bytes)
 {
+    bytes.clear();
     const wxCharBuffer name = path.fn_str();
     struct stat status;
     if (::stat(name, &status) != 0)
         return Unusable;
+    // A pipe or a device would block the reading or never end: only a plain file is a data file.
+    if (!S_ISREG(status.st_mode))
+        return Unusable;
     if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
         return TooLarge;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "rb"));
-    if (!file)
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return Unusable;
-    Pass pass;
-    if (!pass.IsOk())
-        return Unusable;
-    // The file may have grown since, or be a device without a size: no more is read than fits.
-    std::uint64_t total = 0;
-    std::size_t read = 0;
-    bool more = true;
-    while (more)
+    // The file may have grown since, or have been replaced: no more is read than fits the bound.
+    bytes.resize(static_cast<std::size_t>(MaxFileSize) + 1);
+    std::size_t total = 0;
+    bool failed = false;
+    while (total < bytes.size())
     {
-        const std::uint64_t left = MaxFileSize + 1 - total;
-        more = pass.Read(file.get(), left < ChunkSize ? static_cast<std::size_t>(left) : ChunkSize, read);
-        total += read;
-        if (total > MaxFileSize)
-            return TooLarge;
+        const ssize_t got = ::read(fd, &bytes[total], bytes.size() - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            failed = got < 0;
+            break;
+        }
+        total += static_cast<std::size_t>(got);
     }
-    return pass.Result();
+    ::close(fd);
+    bytes.resize(total);
+    if (failed)
+        return Unusable;
+    return CheckBytes(bytes.data(), bytes.size());
 }
 
+DataFileCheck::Result DataFileCheck::CheckFile(const wxString& path)
+{
+    std::string bytes;
+    return ReadFile(path, bytes);
+}
 DataFileCheck::Result DataFileCheck::CheckBytes(const void* data, std::size_t size)
 {
     if (size > MaxFileSize)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The bounds a normalization data file must keep before the toolkit builds its document. Building
 // the document costs far more than the file: every element becomes a node (a file of a few hundred
@@ -41,8 +42,13 @@ public:
     // each holds some 24,000; of fifteen readings a chamber, some 400.
     static constexpr std::size_t MaxElements = 250000;
 
-    // Checks the file at path: its size first, without reading it, then its bytes, of which at
-    // most MaxFileSize + 1 are read.
+    // Reads the file at path into bytes and checks them: its kind and size first, without reading
+    // it (only a plain file is read, so a pipe cannot block), then its bytes, of which at most
+    // MaxFileSize + 1 are read. The document is then built from these very bytes, so a file
+    // replaced after the check cannot slip past it.
+    static Result ReadFile(const wxString& path, std::string& bytes);
+
+    // ReadFile without keeping the bytes.
     static Result CheckFile(const wxString& path);
 
     // Checks a file's bytes held in memory.

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -453,11 +454,13 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
     bool loaded = false;
     // A file beyond the bounds of any normalization is refused before its document is built: the
     // building alone could exhaust the memory, stall for minutes or overflow the stack.
-    const int bound = DataFileCheck::CheckFile(path);
+    std::string bytes;
+    const int bound = DataFileCheck::ReadFile(path, bytes);
     if (bound == DataFileCheck::Accepted)
     {
         wxLogNull quiet; // the parser's own complaint would be a second message box
-        loaded = document.Load(path, "UTF-8", 0);
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        loaded = document.Load(stream, "UTF-8", 0);
     }
     // Only the leading run of "Chamber" elements goes to the pages: nothing else is a chamber.
     std::vector<wxXmlNode*> chambers;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -152,7 +153,20 @@ TEST_F(DataFileCheckFileTest, SizeIsCheckedFirst)
     EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
 }
 
-// Read from disk in chunks, a file gives what its bytes give: a value that spans chunks is still
+// Only a plain file is read: a pipe with no writer would block Open for ever, a folder reads as
+// nothing. Both are unusable at once.
+TEST_F(DataFileCheckFileTest, OnlyAPlainFileIsRead)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+}
+
+// Read from disk, a file gives what its bytes give: a value past the first megabyte is still
 // one value, and a bound past the first chunk is still found.
 TEST_F(DataFileCheckFileTest, FileReadInChunksGivesWhatItsBytesGive)
 {
