@@ -49,7 +49,8 @@ grep -qx 'exit-workers 0' "$report" || fail "pool workers left at exit: $(grep e
 [ "$ended" -lt 1000 ] || fail "the process took ${ended} ms to end"
 
 # The lock is free again: a new start shows its window.
-LD_PRELOAD="$probe" VANTREL_PROBE_REPORT=$again VANTREL_PROBE_HOLD=0 timeout 60 "$app" >>"$log" 2>&1
+# (The probe is preloaded into the program only: a sanitized probe would make timeout report leaks.)
+timeout 60 env LD_PRELOAD="$probe" VANTREL_PROBE_REPORT=$again VANTREL_PROBE_HOLD=0 "$app" >>"$log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "the new start ended with status $status"
 grep -q '^title Vantrel$' "$again" || fail "the new start showed no window"
