@@ -99,13 +99,56 @@ bool SyncPath(const std::string& path, int flags)
     ::close(fd);
     return synced;
 }
+
+// What an error of making the temporary (replacing false) or of moving it onto the target
+// (replacing true) means for the user.
+ReplaceFailure CauseOf(int error, bool replacing)
+{
+    switch (error)
+    {
+    case ENAMETOOLONG:
+        return ReplaceFailure::NameTooLong;
+    case ELOOP:
+        return ReplaceFailure::LinkLoop;
+    case ENOENT:
+    case ENOTDIR:
+        return ReplaceFailure::FolderUnreachable;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return replacing ? ReplaceFailure::NotReplaceable : ReplaceFailure::FolderNotWritable;
+    case EISDIR:
+    case EBUSY:
+    case ENOTEMPTY:
+    case EEXIST:
+    case ETXTBSY:
+    case EXDEV:
+        return ReplaceFailure::NotReplaceable;
+    default:
+        return ReplaceFailure::WriteFailed;
+    }
+}
+
+// Whether the name of the file at path is longer than its folder (or the system) takes.
+bool NameTooLong(const std::string& path)
+{
+    return path.size() >= PATH_MAX || NameOf(path).size() > NameMax(FolderOf(path));
+}
 } // namespace
 
 ReplacingFile::ReplacingFile(const wxString& target)
 {
     const std::string resolved = ResolveLinks(std::string(target.fn_str()));
     if (resolved.empty())
+    {
+        Fail(ReplaceFailure::LinkLoop, ELOOP);
         return;
+    }
+    if (NameTooLong(resolved))
+    {
+        Fail(ReplaceFailure::NameTooLong, ENAMETOOLONG);
+        return;
+    }
     m_resolved = resolved;
     const std::string folder = FolderOf(resolved);
     const size_t nameMax = NameMax(folder);
@@ -118,35 +161,84 @@ ReplacingFile::ReplacingFile(const wxString& target)
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
-            ::close(fd);
+            m_fd = fd;
             m_tempPath = wxString(path.c_str(), *wxConvFileName);
             m_tempBytes = path;
             return;
         }
         if (errno != EEXIST)
+        {
+            Fail(CauseOf(errno, false), errno);
             return;
+        }
     }
+    Fail(ReplaceFailure::FolderNotWritable, EEXIST);
 }
 
 ReplacingFile::~ReplacingFile()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
     if (!m_tempBytes.empty())
         ::unlink(m_tempBytes.c_str());
 }
 
+bool ReplacingFile::Fail(ReplaceFailure failure, int error)
+{
+    // The first failure is the cause; what follows from it is not.
+    if (m_outcome.Ok())
+        m_outcome = ReplaceOutcome{failure, error};
+    return false;
+}
+
+ReplaceOutcome ReplacingFile::WriteWhole(const wxString& target, const std::string& bytes)
+{
+    ReplacingFile file(target);
+    if (file.Write(bytes.data(), bytes.size()))
+        file.Commit();
+    return file.Outcome();
+}
+
+bool ReplacingFile::Write(const void* data, size_t size)
+{
+    if (!IsOk())
+        return false;
+    const char* next = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = ::write(m_fd, next, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return Fail(ReplaceFailure::WriteFailed, errno);
+        }
+        if (written == 0)
+            return Fail(ReplaceFailure::WriteFailed, ENOSPC);
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool ReplacingFile::Commit()
 {
-    if (m_tempBytes.empty())
+    if (!IsOk())
         return false;
     struct stat old;
     if (::stat(m_resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(m_tempBytes.c_str(), old.st_mode & 07777);
+        ::fchmod(m_fd, old.st_mode & 07777);
     // The new content reaches the disk before it takes the old file's name: a power cut after the
-    // rename must not leave an empty file where the old one was.
-    if (!SyncPath(m_tempBytes, O_RDONLY))
-        return false;
+    // rename must not leave an empty file where the old one was. A file system may report a full
+    // disk only here, or only at the close.
+    if (::fsync(m_fd) != 0)
+        return Fail(ReplaceFailure::WriteFailed, errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Fail(ReplaceFailure::WriteFailed, errno);
     if (std::rename(m_tempBytes.c_str(), m_resolved.c_str()) != 0)
-        return false;
+        return Fail(CauseOf(errno, true), errno);
     m_tempBytes.clear();
     m_tempPath.clear();
     // And the rename itself; it has happened, so a folder that cannot be flushed changes nothing.
@@ -154,20 +246,22 @@ bool ReplacingFile::Commit()
     return true;
 }
 
-bool ReplacingFile::CanReplace(const wxString& target)
+ReplaceFailure ReplacingFile::CheckReplace(const wxString& target)
 {
     const std::string resolved = ResolveLinks(std::string(target.fn_str()));
     if (resolved.empty())
-        return false;
+        return ReplaceFailure::LinkLoop;
+    if (NameTooLong(resolved))
+        return ReplaceFailure::NameTooLong;
     struct stat entry;
     if (::lstat(resolved.c_str(), &entry) != 0)
     {
         if (errno != ENOENT)
-            return false;
+            return CauseOf(errno, true);
+        // Nothing to replace: only the folder counts.
+        return ::access(FolderOf(resolved).c_str(), W_OK) == 0 ? ReplaceFailure::None : CauseOf(errno, false);
     }
-    else if (S_ISDIR(entry.st_mode))
-    {
-        return false;
-    }
-    return ::access(FolderOf(resolved).c_str(), W_OK) == 0;
+    if (S_ISDIR(entry.st_mode))
+        return ReplaceFailure::NotReplaceable;
+    return ::access(FolderOf(resolved).c_str(), W_OK) == 0 ? ReplaceFailure::None : CauseOf(errno, true);
 }

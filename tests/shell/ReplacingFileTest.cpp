@@ -99,7 +99,7 @@ TEST_F(ReplacingFileTest, FolderAtTheTargetIsNotReplaced)
     const wxString target = PathOf("taken.csv");
     ASSERT_TRUE(wxMkdir(target));
     WriteText(target + "/inside", "keep");
-    EXPECT_FALSE(ReplacingFile::CanReplace(target));
+    EXPECT_EQ(ReplacingFile::CheckReplace(target), ReplaceFailure::NotReplaceable);
     {
         ReplacingFile file(target);
         ASSERT_TRUE(file.IsOk());
@@ -113,8 +113,8 @@ TEST_F(ReplacingFileTest, FolderAtTheTargetIsNotReplaced)
 TEST_F(ReplacingFileTest, CanReplaceFilesAndFreePaths)
 {
     WriteText(PathOf("present.xml"), "x");
-    EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("present.xml")));
-    EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("absent.xml")));
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("present.xml")), ReplaceFailure::None);
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("absent.xml")), ReplaceFailure::None);
 }
 
 // The temporary was named ".<name>.<pid>-<n>.part", 15 bytes and more longer than the target, so
@@ -176,7 +176,7 @@ TEST_F(ReplacingFileTest, LinksStayAndTheFileTheyNameIsReplaced)
                           Case{"dangling.xml", "data/new.xml"}})
     {
         SCOPED_TRACE(c.link);
-        EXPECT_TRUE(ReplacingFile::CanReplace(PathOf(c.link)));
+        EXPECT_EQ(ReplacingFile::CheckReplace(PathOf(c.link)), ReplaceFailure::None);
         ReplacingFile file(PathOf(c.link));
         ASSERT_TRUE(file.IsOk());
         EXPECT_EQ(wxFileName(file.GetTempPath()).GetPath(), PathOf("data"));
@@ -188,7 +188,7 @@ TEST_F(ReplacingFileTest, LinksStayAndTheFileTheyNameIsReplaced)
 
     ASSERT_EQ(::symlink("loop-b", PathOf("loop-a").fn_str()), 0);
     ASSERT_EQ(::symlink("loop-a", PathOf("loop-b").fn_str()), 0);
-    EXPECT_FALSE(ReplacingFile::CanReplace(PathOf("loop-a")));
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("loop-a")), ReplaceFailure::LinkLoop);
     EXPECT_FALSE(ReplacingFile(PathOf("loop-a")).IsOk());
 }
 } // namespace
