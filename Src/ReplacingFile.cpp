@@ -89,17 +89,6 @@ std::string TempName(const std::string& name, size_t nameMax, unsigned counter)
     return "." + Prefix(name, room) + unique + suffix;
 }
 
-// Flushes what was written to the entry at path (a file or a folder) to the disk.
-bool SyncPath(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // What an error of making the temporary (replacing false) or of moving it onto the target
 // (replacing true) means for the user.
 ReplaceFailure CauseOf(int error, bool replacing)
@@ -151,19 +140,28 @@ ReplacingFile::ReplacingFile(const wxString& target)
     }
     m_resolved = resolved;
     const std::string folder = FolderOf(resolved);
+    // Held open so that a temporary left by a failure goes even from a folder moved meanwhile.
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+    {
+        Fail(CauseOf(errno, false), errno);
+        return;
+    }
     const size_t nameMax = NameMax(folder);
     for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt)
     {
         // Hidden, and in the replaced file's own folder so that the final move is a rename on one
         // file system.
-        const std::string path = folder + "/" + TempName(NameOf(resolved), nameMax, g_tempCounter.fetch_add(1));
+        const std::string name = TempName(NameOf(resolved), nameMax, g_tempCounter.fetch_add(1));
+        const std::string path = folder + "/" + name;
         // 0666 less the umask: the permissions a new file gets anyway.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(m_folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
             m_fd = fd;
             m_tempPath = wxString(path.c_str(), *wxConvFileName);
             m_tempBytes = path;
+            m_tempName = name;
             return;
         }
         if (errno != EEXIST)
@@ -179,8 +177,10 @@ ReplacingFile::~ReplacingFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_tempBytes.empty())
-        ::unlink(m_tempBytes.c_str());
+    if (!m_tempName.empty())
+        ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 bool ReplacingFile::Fail(ReplaceFailure failure, int error)
@@ -239,10 +239,13 @@ bool ReplacingFile::Commit()
         return Fail(ReplaceFailure::WriteFailed, errno);
     if (std::rename(m_tempBytes.c_str(), m_resolved.c_str()) != 0)
         return Fail(CauseOf(errno, true), errno);
+    m_tempName.clear();
     m_tempBytes.clear();
     m_tempPath.clear();
     // And the rename itself; it has happened, so a folder that cannot be flushed changes nothing.
-    SyncPath(FolderOf(m_resolved), O_RDONLY | O_DIRECTORY);
+    ::fsync(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
     return true;
 }
 

@@ -76,6 +76,8 @@ private:
     std::string m_resolved;  // the target with its links followed: the file that is replaced
     wxString m_tempPath;     // empty when no temporary exists (none made, or committed)
     std::string m_tempBytes; // the temporary's path as the file system has it
+    std::string m_tempName;  // the temporary's name in its folder
+    int m_folderFd = -1;     // the folder of the temporary and the replaced file
     int m_fd = -1;           // the temporary, open for writing until the commit
     ReplaceOutcome m_outcome;
 };

@@ -9,7 +9,9 @@
 #include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/filedlg.h>
 #include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/sstream.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -209,6 +211,86 @@ TEST_F(DesktopFilesTest, NamesWithoutExtensionGetTheCommandsOwn)
         wxString kept;
         wxFFile(PathOf(c.written)).ReadAll(&kept);
         EXPECT_EQ(kept, "old");
+    }
+}
+
+const int kWritingCommands[] = {ID_SAVE, ID_EXPORT_CSV, ID_EXPORT_PDF};
+
+// Answers file dialogs with a path and lets every other dialog show for real.
+class FileDialogAnswer : public wxModalDialogHook
+{
+public:
+    explicit FileDialogAnswer(const wxString& path) : m_path(path) { Register(); }
+    ~FileDialogAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = wxDynamicCast(dialog, wxFileDialog);
+        if (!files)
+            return wxID_NONE;
+        files->SetPath(m_path);
+        PumpUntil([&] { return files->GetPath() == m_path; }, 2000);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxString m_path;
+};
+
+// The overwrite question took Yes as its default button, so Return replaced the file. No is the
+// default; only Yes consents. Under a window manager also with a real Return key on the real box.
+TEST_F(DesktopFilesTest, OverwriteQuestionDefaultsToNo)
+{
+    FillPage(0);
+    Notebook()->SetSelection(0);
+    ASSERT_TRUE(Page(0)->HasResult());
+    const wxString path = PathOf("kept.file");
+    wxFFile(path, "w").Write("old");
+    const auto kept = [&] {
+        wxString text;
+        wxFFile(path).ReadAll(&text);
+        return text == "old";
+    };
+    for (const int command : kWritingCommands)
+    {
+        SCOPED_TRACE(command);
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(command), ExpectFile(path), ExpectMessage(wxNO, &seen));
+        EXPECT_EQ(seen.message, "The export file already exists. Do you want to overwrite it ?");
+        EXPECT_TRUE(seen.style & wxNO_DEFAULT);
+        EXPECT_TRUE(seen.style & wxYES_NO);
+        EXPECT_TRUE(seen.style & wxICON_QUESTION);
+        EXPECT_TRUE(kept());
+    }
+    if (!wxGetEnv("VANTREL_UNDER_WM", nullptr))
+        return; // the real key needs a window manager to focus the box
+    for (const int command : kWritingCommands)
+    {
+        SCOPED_TRACE(command);
+        // Return once the box has had time to appear and take the focus; Escape only if a box is
+        // still open later, so that the test cannot hang.
+        bool returnPressed = false, escapeNeeded = false;
+        wxTimer press, backstop;
+        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            returnPressed = true;
+        });
+        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            escapeNeeded = true;
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        press.StartOnce(1500);
+        backstop.StartOnce(6000);
+        {
+            FileDialogAnswer answer(path);
+            Command(command);
+        }
+        backstop.Stop();
+        EXPECT_TRUE(returnPressed) << "the question was not shown";
+        EXPECT_FALSE(escapeNeeded) << "Return did not end the command";
+        EXPECT_TRUE(kept()) << "Return replaced the file";
     }
 }
 
