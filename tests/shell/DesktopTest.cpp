@@ -20,6 +20,7 @@
 #include <wx/xml/xml.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,29 @@ TEST_F(FrameTest, DiscardQuestionsDefaultToNo)
     }
 }
 
+// Runs run, which shows a real question, and presses Return while the box runs its modal loop:
+// once it has had time to appear and take the focus. Escape follows only if a box is still open
+// later, so that the test cannot hang.
+void PressReturnDuring(const std::function<void()>& run)
+{
+    bool returnPressed = false, escapeNeeded = false;
+    wxTimer press, backstop;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator().Char(WXK_RETURN);
+        returnPressed = true;
+    });
+    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        escapeNeeded = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.StartOnce(1500);
+    backstop.StartOnce(6000);
+    run();
+    backstop.Stop();
+    EXPECT_TRUE(returnPressed) << "the question was not shown";
+    EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
+}
+
 // The same questions shown for real, answered with a real Return key press: the data stay. Only
 // under a window manager, which gives the new box the keyboard focus as a desktop does.
 TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
@@ -136,24 +160,7 @@ TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
     for (const QuestionCase& c : kDiscardQuestions)
     {
         SCOPED_TRACE(c.caption);
-        // While the box runs its modal loop: Return once it has had time to appear and take the
-        // focus; a second Escape only if Return did not end it, so that the test cannot hang.
-        bool returnPressed = false, escapeNeeded = false;
-        wxTimer press, backstop;
-        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxUIActionSimulator().Char(WXK_RETURN);
-            returnPressed = true;
-        });
-        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            escapeNeeded = true;
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        press.StartOnce(1500);
-        backstop.StartOnce(6000);
-        Command(c.command);
-        backstop.Stop();
-        EXPECT_TRUE(returnPressed) << "the question was not shown";
-        EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
+        PressReturnDuring([&] { Command(c.command); });
         PumpUntil([] { return false; }, 200);
         ASSERT_TRUE(frame) << "Return closed the window";
         EXPECT_TRUE(Page(0)->IsModified());
@@ -269,27 +276,10 @@ TEST_F(DesktopFilesTest, OverwriteQuestionDefaultsToNo)
     for (const int command : kWritingCommands)
     {
         SCOPED_TRACE(command);
-        // Return once the box has had time to appear and take the focus; Escape only if a box is
-        // still open later, so that the test cannot hang.
-        bool returnPressed = false, escapeNeeded = false;
-        wxTimer press, backstop;
-        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxUIActionSimulator().Char(WXK_RETURN);
-            returnPressed = true;
-        });
-        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            escapeNeeded = true;
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        press.StartOnce(1500);
-        backstop.StartOnce(6000);
-        {
+        PressReturnDuring([&] {
             FileDialogAnswer answer(path);
             Command(command);
-        }
-        backstop.Stop();
-        EXPECT_TRUE(returnPressed) << "the question was not shown";
-        EXPECT_FALSE(escapeNeeded) << "Return did not end the command";
+        });
         EXPECT_TRUE(kept()) << "Return replaced the file";
     }
 }
