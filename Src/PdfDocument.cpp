@@ -574,10 +574,11 @@ bool PdfDocument::SaveToBytes(std::string& bytes)
     if (m_lib->doc == nullptr || m_lib->failed)
         return false;
     // The whole document into the library's memory stream, then out of it in one read of its exact
-    // size (a read past its end counts as an error).
+    // size (a read past its end counts as an error). The stream is rewound before the read: a second
+    // save leaves its read position in the buffer of the first, which is freed by then.
     bool saved = HPDF_SaveToStream(m_lib->doc) == HPDF_OK;
     const HPDF_UINT32 size = saved ? HPDF_GetStreamSize(m_lib->doc) : 0;
-    saved = saved && size > 0;
+    saved = saved && size > 0 && HPDF_ResetStream(m_lib->doc) == HPDF_OK;
     if (saved)
     {
         bytes.resize(size);
@@ -585,7 +586,6 @@ bool PdfDocument::SaveToBytes(std::string& bytes)
         saved = HPDF_ReadFromStream(m_lib->doc, reinterpret_cast<HPDF_BYTE*>(&bytes[0]), &read) == HPDF_OK &&
                 read == size;
     }
-    HPDF_ResetStream(m_lib->doc);
     if (!saved)
         bytes.clear();
     // The document itself is sound: it may still be saved again.
