@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 class Calculation;
 class Configuration;
 
@@ -9,8 +11,11 @@ class Configuration;
 class ChamberCsv
 {
 public:
-    // Writes (or replaces) path with a header and one line per calculated point 0 .. N, each line
-    // ending in CR LF; without a zero point or calculated points the file is written empty.
-    // Returns 0 when the file was written, 1 when writing it failed.
+    // The table: a header and one line per calculated point 0 .. N, each line ending in CR LF;
+    // empty without a zero point or calculated points.
+    static std::string Text(const Configuration& configuration, const Calculation& calculation);
+
+    // Writes (or replaces) path with the table. Returns 0 when the whole file was written, 1 when
+    // writing it failed; the file that was there before is then kept.
     static int Export(const wxString& path, const Configuration& configuration, const Calculation& calculation);
 };

@@ -5,6 +5,7 @@
 #include "ForceUnits.h"
 #include "NumberFormat.h"
 #include "PdfDocument.h"
+#include "ReplacingFile.h"
 #include "graph/QelGraphicsContextDC_GraphicsContext.h"
 
 #include <wx/graphics.h>
@@ -92,6 +93,17 @@ int ChamberReport::ImageHeight(double scale)
 int ChamberReport::ExportToPdf(const wxString& path, int chamber, const Configuration& configuration,
                                const Calculation& calculation, const GraphPainter& drawGraph,
                                const wxString& iconFile, const wxDateTime& now)
+{
+    std::string bytes;
+    return Build(bytes, chamber, configuration, calculation, drawGraph, iconFile, now) &&
+                   ReplacingFile::WriteWhole(path, bytes).Ok()
+               ? 0
+               : 1;
+}
+
+bool ChamberReport::Build(std::string& bytes, int chamber, const Configuration& configuration,
+                          const Calculation& calculation, const GraphPainter& drawGraph, const wxString& iconFile,
+                          const wxDateTime& now)
 {
     const bool milliNewton = configuration.IsForceInMilliNewton();
 
@@ -231,5 +243,5 @@ int ChamberReport::ExportToPdf(const wxString& path, int chamber, const Configur
     }
     pdf.Image("Graph", image, x, y, 0, 0);
 
-    return pdf.SaveAsFile(path) ? 0 : 1;
+    return pdf.SaveToBytes(bytes);
 }

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class Calculation;
@@ -45,9 +46,14 @@ public:
     // Draws the chamber's graph into the report's picture (report mode, the context's rectangle).
     using GraphPainter = std::function<void(QelGraphicsContextDC*)>;
 
-    // Builds the report of the calculation as it stands (no recalculation) and writes it to path.
-    // now is the creation date shown; iconFile the picture for the header (left out when it cannot
-    // be read). Returns 0 when the file was written and 1 when writing it failed.
+    // Builds the report of the calculation as it stands (no recalculation) into bytes, the whole
+    // PDF file. now is the creation date shown; iconFile the picture for the header (left out when
+    // it cannot be read). False when the document could not be made.
+    static bool Build(std::string& bytes, int chamber, const Configuration& configuration,
+                      const Calculation& calculation, const GraphPainter& drawGraph, const wxString& iconFile,
+                      const wxDateTime& now);
+    // Builds the report and writes it to path. Returns 0 when the whole file was written and 1 when
+    // making or writing it failed; the file that was there before is then kept.
     static int ExportToPdf(const wxString& path, int chamber, const Configuration& configuration,
                            const Calculation& calculation, const GraphPainter& drawGraph, const wxString& iconFile,
                            const wxDateTime& now);

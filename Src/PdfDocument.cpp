@@ -1,5 +1,7 @@
 #include "PdfDocument.h"
 
+#include "ReplacingFile.h"
+
 #include <hpdf.h>
 #include <wx/datetime.h>
 #include <wx/debug.h>
@@ -566,17 +568,34 @@ bool PdfDocument::DrawImage(void* image, double pixelWidth, double pixelHeight, 
     return !m_lib->failed;
 }
 
-bool PdfDocument::SaveAsFile(const wxString& path)
+bool PdfDocument::SaveToBytes(std::string& bytes)
 {
+    bytes.clear();
     if (m_lib->doc == nullptr || m_lib->failed)
         return false;
-    const HPDF_STATUS status = HPDF_SaveToFile(m_lib->doc, path.fn_str());
-    if (status != HPDF_OK)
+    // The whole document into the library's memory stream, then out of it in one read of its exact
+    // size (a read past its end counts as an error). The stream is rewound before the read: a second
+    // save leaves its read position in the buffer of the first, which is freed by then.
+    bool saved = HPDF_SaveToStream(m_lib->doc) == HPDF_OK;
+    const HPDF_UINT32 size = saved ? HPDF_GetStreamSize(m_lib->doc) : 0;
+    saved = saved && size > 0 && HPDF_ResetStream(m_lib->doc) == HPDF_OK;
+    if (saved)
     {
-        // The document itself is sound: it may still be saved elsewhere.
-        m_lib->error = HPDF_OK;
-        HPDF_ResetError(m_lib->doc);
-        return false;
+        bytes.resize(size);
+        HPDF_UINT32 read = size;
+        saved = HPDF_ReadFromStream(m_lib->doc, reinterpret_cast<HPDF_BYTE*>(&bytes[0]), &read) == HPDF_OK &&
+                read == size;
     }
-    return true;
+    if (!saved)
+        bytes.clear();
+    // The document itself is sound: it may still be saved again.
+    m_lib->error = HPDF_OK;
+    HPDF_ResetError(m_lib->doc);
+    return saved;
+}
+
+bool PdfDocument::SaveAsFile(const wxString& path)
+{
+    std::string bytes;
+    return SaveToBytes(bytes) && ReplacingFile::WriteWhole(path, bytes).Ok();
 }

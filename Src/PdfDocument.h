@@ -114,8 +114,12 @@ public:
     // identifies the picture: a second call with the same name draws the stored one again.
     bool Image(const wxString& name, const wxImage& image, double x, double y, double w = 0, double h = 0);
 
+    // The whole document as a file holds it; false (and no bytes) when any earlier operation
+    // failed or the library could not produce it.
+    bool SaveToBytes(std::string& bytes);
     // Writes the document; false when any earlier operation failed or the file could not be
-    // written (nothing is left at the path then unless the file existed before).
+    // written completely (the file that was there before is then kept, and nothing is left at a
+    // new path).
     bool SaveAsFile(const wxString& path);
 
     // Windows-1252 bytes of text ("?" for what it cannot hold; line feeds kept, other control

@@ -20,6 +20,9 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include <cerrno>
+#include <cstring>
+
 wxDEFINE_EVENT(EVT_DEVICE_CONNECTED, DeviceStatusEvent);
 wxDEFINE_EVENT(EVT_DEVICE_DISCONNECTED, DeviceStatusEvent);
 wxDEFINE_EVENT(EVT_DEVICE_STATUS, DeviceStatusEvent);
@@ -41,6 +44,41 @@ void ShowCannotReplace()
 {
     wxMessageBox("The export file could not be deleted. Please delete it manually or try a different filename",
                  wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+}
+
+// What went wrong with a write, in the user's words.
+wxString FailureReason(const ReplaceOutcome& outcome)
+{
+    switch (outcome.failure)
+    {
+    case ReplaceFailure::NameTooLong:
+        return "The file name is longer than the folder allows. Please choose a shorter name.";
+    case ReplaceFailure::LinkLoop:
+        return "The file name is a symbolic link that leads round in a circle to itself.";
+    case ReplaceFailure::FolderUnreachable:
+        return "The folder of the file cannot be reached: it does not exist, is not a folder, or was moved "
+               "away while the file was written.";
+    case ReplaceFailure::FolderNotWritable:
+        return "No file may be created in the folder of the file.";
+    case ReplaceFailure::WriteFailed:
+        if (outcome.error == ENOSPC || outcome.error == EDQUOT || outcome.error == EFBIG)
+            return "The file could not be written completely: the disk is full. Any file of that name is unchanged.";
+        return wxString::Format("The file could not be written completely to the disk (%s). Any file of that name "
+                                "is unchanged.",
+                                wxString(std::strerror(outcome.error)));
+    case ReplaceFailure::None:
+    case ReplaceFailure::NotReplaceable:
+        break;
+    }
+    return "";
+}
+
+// A command that did not write its file: its own words, and the cause beneath them.
+void ShowFailure(const wxString& text, const wxString& caption, long style, const wxString& reason)
+{
+    wxMessageDialog box(nullptr, text, caption, style);
+    box.SetExtendedMessage(reason);
+    box.ShowModal();
 }
 } // namespace
 
@@ -369,11 +407,13 @@ wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard, const wxString
     const wxString path = chosen.GetFullPath();
     if (wxFileName::Exists(path, wxFILE_EXISTS_ANY))
     {
+        // Return must not replace a file: only Yes consents.
         if (wxMessageBox("The export file already exists. Do you want to overwrite it ?", "Overwrite existing file",
-                         wxYES_NO | wxICON_QUESTION | wxCENTRE, nullptr) != wxYES)
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, nullptr) != wxYES)
             return "";
         // The old file stays until the new one is complete; refuse now what could never replace it.
-        if (!ReplacingFile::CanReplace(path))
+        // A name that leads nowhere is reported by the write, with its cause.
+        if (ReplacingFile::CheckReplace(path) == ReplaceFailure::NotReplaceable)
         {
             ShowCannotReplace();
             return "";
@@ -382,13 +422,15 @@ wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard, const wxString
     return path;
 }
 
-QelNormFrame::WriteResult QelNormFrame::WriteReplacing(const wxString& target,
-                                                       const std::function<bool(const wxString&)>& write)
+bool QelNormFrame::WriteReplacing(const wxString& target, const std::string& bytes, const wxString& failureText,
+                                  const wxString& caption, long style)
 {
-    ReplacingFile file(target);
-    if (!file.IsOk() || !write(file.GetTempPath()))
-        return WriteResult::WriteFailed;
-    return file.Commit() ? WriteResult::Written : WriteResult::ReplaceFailed;
+    const ReplaceOutcome outcome = ReplacingFile::WriteWhole(target, bytes);
+    if (outcome.failure == ReplaceFailure::NotReplaceable)
+        ShowCannotReplace();
+    else if (!outcome.Ok())
+        ShowFailure(failureText, caption, style, FailureReason(outcome));
+    return outcome.Ok();
 }
 
 void QelNormFrame::OnSave(wxCommandEvent&)
@@ -412,26 +454,19 @@ void QelNormFrame::OnSave(wxCommandEvent&)
     }
     wxXmlDocument document;
     document.SetRoot(root);
+    // The whole document in memory first: only the bytes that reach the disk count.
+    wxMemoryOutputStream memory;
+    document.Save(memory, kXmlIndent);
+    std::string bytes(memory.GetLength(), '\0');
+    memory.CopyTo(&bytes[0], bytes.size());
 
-    const WriteResult result = WriteReplacing(path, [&](const wxString& temp) {
-        wxLogNull quiet; // the failure is reported below, in words of our own
-        return document.Save(temp, kXmlIndent);
-    });
-    switch (result)
+    const wxString failed =
+        wxString::Format("The normalization data could not be saved to %s. The data have not been saved.", path);
+    // Only data that reached the disk count as saved.
+    if (WriteReplacing(path, bytes, failed, "Save", wxOK | wxICON_ERROR | wxCENTRE))
     {
-    case WriteResult::Written:
-        // Only data that reached the disk counts as saved.
         for (QelNormTab* page : saved)
             page->ClearModified();
-        break;
-    case WriteResult::WriteFailed:
-        wxMessageBox(wxString::Format("The normalization data could not be saved to %s. The data have not been saved.",
-                                      path),
-                     "Save", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
-        break;
-    case WriteResult::ReplaceFailed:
-        ShowCannotReplace();
-        break;
     }
 }
 
@@ -530,18 +565,19 @@ void QelNormFrame::Export(bool pdf)
     if (path.empty())
         return;
 
-    const WriteResult result = WriteReplacing(path, [&](const wxString& temp) {
-        return (pdf ? page->ExportToPdf(temp) : page->ExportToCsv(temp)) == 0;
-    });
-    if (result == WriteResult::ReplaceFailed)
+    const wxString failed = wxString::Format("Export failed with error code %d", 1);
+    const long style = wxOK | wxICON_INFORMATION | wxCENTRE;
+    std::string bytes;
+    if (pdf && !page->PdfBytes(bytes))
     {
-        ShowCannotReplace();
+        ShowFailure(failed, "Normalization export", style, "The report could not be made.");
         return;
     }
-    const wxString text = result == WriteResult::Written
-                              ? wxString::Format("Exported normalization data to %s", path)
-                              : wxString::Format("Export failed with error code %d", 1);
-    wxMessageBox(text, "Normalization export", wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+    if (!pdf)
+        bytes = page->CsvBytes();
+    if (WriteReplacing(path, bytes, failed, "Normalization export", style))
+        wxMessageBox(wxString::Format("Exported normalization data to %s", path), "Normalization export", style,
+                     nullptr);
 }
 
 void QelNormFrame::OnExportToCSVClicked(wxCommandEvent&)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class QelNormFrame;
 class QelNormTab;
@@ -97,14 +98,10 @@ private:
     // Asks for the file a command writes, with extension added when the name has none; empty when
     // the command is to end.
     wxString ChooseTargetFile(const wxString& wildcard, const wxString& extension);
-    enum class WriteResult
-    {
-        Written,
-        WriteFailed,   // the new file could not be written; the old one is untouched
-        ReplaceFailed, // the new file is complete but could not take the old one's place
-    };
-    // Lets write fill a temporary beside target and moves it into place once write succeeded.
-    static WriteResult WriteReplacing(const wxString& target, const std::function<bool(const wxString&)>& write);
+    // Writes bytes to target, replacing it only once they are all on the disk; on failure shows a
+    // box with failureText (the command's own words), caption and style, and the cause.
+    static bool WriteReplacing(const wxString& target, const std::string& bytes, const wxString& failureText,
+                               const wxString& caption, long style);
     void Export(bool pdf);
 
     void OnChangedSize(wxSizeEvent& event);

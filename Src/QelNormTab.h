@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 
 #include <memory>
+#include <string>
 
 class Controller;
 class SettingsPanel;
@@ -77,9 +78,14 @@ public:
     // The chamber's "Chamber" element of the data file; both return 0.
     int SaveToXml(wxXmlNode* rootnode);
     int LoadFromXml(wxXmlNode* node);
-    // The chamber's reports; 0 when the file was written, 1 when writing it failed.
+    // The chamber's reports; 0 when the whole file was written, 1 when writing it failed (the
+    // file that was there before is then kept).
     int ExportToCsv(const wxString& fullPath);
     int ExportToPdf(const wxString& fullPath);
+    // The same reports as the bytes of their files: the table (empty without a result), and the
+    // report (false when it could not be made).
+    std::string CsvBytes() const;
+    bool PdfBytes(std::string& bytes);
 
     // true also clears the data file's name (the readings no longer match it) and the title's.
     void SetModified(bool modified);

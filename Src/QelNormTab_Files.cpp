@@ -3,6 +3,7 @@
 #include "ChamberReport.h"
 #include "ChamberXml.h"
 #include "QelNormTab.h"
+#include "ReplacingFile.h"
 #include "SystemSounds.h"
 #include "graph/Controller.h"
 
@@ -35,11 +36,22 @@ int QelNormTab::ExportToCsv(const wxString& fullPath)
 
 int QelNormTab::ExportToPdf(const wxString& fullPath)
 {
+    std::string bytes;
+    return PdfBytes(bytes) && ReplacingFile::WriteWhole(fullPath, bytes).Ok() ? 0 : 1;
+}
+
+std::string QelNormTab::CsvBytes() const
+{
+    return ChamberCsv::Text(m_configuration, *m_calculation);
+}
+
+bool QelNormTab::PdfBytes(std::string& bytes)
+{
     Controller* controller = m_controller;
     const auto drawGraph = [controller](QelGraphicsContextDC* dc) {
         if (controller != nullptr)
             controller->DrawAll(dc);
     };
-    return ChamberReport::ExportToPdf(fullPath, m_chamber, m_configuration, *m_calculation, drawGraph,
-                                      GetIconFileName(), wxDateTime::Now());
+    return ChamberReport::Build(bytes, m_chamber, m_configuration, *m_calculation, drawGraph, GetIconFileName(),
+                                wxDateTime::Now());
 }

@@ -89,15 +89,39 @@ std::string TempName(const std::string& name, size_t nameMax, unsigned counter)
     return "." + Prefix(name, room) + unique + suffix;
 }
 
-// Flushes what was written to the entry at path (a file or a folder) to the disk.
-bool SyncPath(const std::string& path, int flags)
+// What an error of making the temporary (replacing false) or of moving it onto the target
+// (replacing true) means for the user.
+ReplaceFailure CauseOf(int error, bool replacing)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    switch (error)
+    {
+    case ENAMETOOLONG:
+        return ReplaceFailure::NameTooLong;
+    case ELOOP:
+        return ReplaceFailure::LinkLoop;
+    case ENOENT:
+    case ENOTDIR:
+        return ReplaceFailure::FolderUnreachable;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return replacing ? ReplaceFailure::NotReplaceable : ReplaceFailure::FolderNotWritable;
+    case EISDIR:
+    case EBUSY:
+    case ENOTEMPTY:
+    case EEXIST:
+    case ETXTBSY:
+    case EXDEV:
+        return ReplaceFailure::NotReplaceable;
+    default:
+        return ReplaceFailure::WriteFailed;
+    }
+}
+
+// Whether the name of the file at path is longer than its folder (or the system) takes.
+bool NameTooLong(const std::string& path)
+{
+    return path.size() >= PATH_MAX || NameOf(path).size() > NameMax(FolderOf(path));
 }
 } // namespace
 
@@ -105,69 +129,142 @@ ReplacingFile::ReplacingFile(const wxString& target)
 {
     const std::string resolved = ResolveLinks(std::string(target.fn_str()));
     if (resolved.empty())
+    {
+        Fail(ReplaceFailure::LinkLoop, ELOOP);
         return;
+    }
+    if (NameTooLong(resolved))
+    {
+        Fail(ReplaceFailure::NameTooLong, ENAMETOOLONG);
+        return;
+    }
     m_resolved = resolved;
     const std::string folder = FolderOf(resolved);
+    // Held open so that a temporary left by a failure goes even from a folder moved meanwhile.
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+    {
+        Fail(CauseOf(errno, false), errno);
+        return;
+    }
     const size_t nameMax = NameMax(folder);
     for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt)
     {
         // Hidden, and in the replaced file's own folder so that the final move is a rename on one
         // file system.
-        const std::string path = folder + "/" + TempName(NameOf(resolved), nameMax, g_tempCounter.fetch_add(1));
+        const std::string name = TempName(NameOf(resolved), nameMax, g_tempCounter.fetch_add(1));
+        const std::string path = folder + "/" + name;
         // 0666 less the umask: the permissions a new file gets anyway.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(m_folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
-            ::close(fd);
+            m_fd = fd;
             m_tempPath = wxString(path.c_str(), *wxConvFileName);
             m_tempBytes = path;
+            m_tempName = name;
             return;
         }
         if (errno != EEXIST)
+        {
+            Fail(CauseOf(errno, false), errno);
             return;
+        }
     }
+    Fail(ReplaceFailure::FolderNotWritable, EEXIST);
 }
 
 ReplacingFile::~ReplacingFile()
 {
-    if (!m_tempBytes.empty())
-        ::unlink(m_tempBytes.c_str());
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_tempName.empty())
+        ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+bool ReplacingFile::Fail(ReplaceFailure failure, int error)
+{
+    // The first failure is the cause; what follows from it is not.
+    if (m_outcome.Ok())
+        m_outcome = ReplaceOutcome{failure, error};
+    return false;
+}
+
+ReplaceOutcome ReplacingFile::WriteWhole(const wxString& target, const std::string& bytes)
+{
+    ReplacingFile file(target);
+    if (file.Write(bytes.data(), bytes.size()))
+        file.Commit();
+    return file.Outcome();
+}
+
+bool ReplacingFile::Write(const void* data, size_t size)
+{
+    if (!IsOk())
+        return false;
+    const char* next = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = ::write(m_fd, next, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return Fail(ReplaceFailure::WriteFailed, errno);
+        }
+        if (written == 0)
+            return Fail(ReplaceFailure::WriteFailed, ENOSPC);
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 bool ReplacingFile::Commit()
 {
-    if (m_tempBytes.empty())
+    if (!IsOk())
         return false;
     struct stat old;
     if (::stat(m_resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(m_tempBytes.c_str(), old.st_mode & 07777);
+        ::fchmod(m_fd, old.st_mode & 07777);
     // The new content reaches the disk before it takes the old file's name: a power cut after the
-    // rename must not leave an empty file where the old one was.
-    if (!SyncPath(m_tempBytes, O_RDONLY))
-        return false;
+    // rename must not leave an empty file where the old one was. A file system may report a full
+    // disk only here, or only at the close.
+    if (::fsync(m_fd) != 0)
+        return Fail(ReplaceFailure::WriteFailed, errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Fail(ReplaceFailure::WriteFailed, errno);
     if (std::rename(m_tempBytes.c_str(), m_resolved.c_str()) != 0)
-        return false;
+        return Fail(CauseOf(errno, true), errno);
+    m_tempName.clear();
     m_tempBytes.clear();
     m_tempPath.clear();
     // And the rename itself; it has happened, so a folder that cannot be flushed changes nothing.
-    SyncPath(FolderOf(m_resolved), O_RDONLY | O_DIRECTORY);
+    ::fsync(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
     return true;
 }
 
-bool ReplacingFile::CanReplace(const wxString& target)
+ReplaceFailure ReplacingFile::CheckReplace(const wxString& target)
 {
     const std::string resolved = ResolveLinks(std::string(target.fn_str()));
     if (resolved.empty())
-        return false;
+        return ReplaceFailure::LinkLoop;
+    if (NameTooLong(resolved))
+        return ReplaceFailure::NameTooLong;
     struct stat entry;
     if (::lstat(resolved.c_str(), &entry) != 0)
     {
         if (errno != ENOENT)
-            return false;
+            return CauseOf(errno, true);
+        // Nothing to replace: only the folder counts.
+        return ::access(FolderOf(resolved).c_str(), W_OK) == 0 ? ReplaceFailure::None : CauseOf(errno, false);
     }
-    else if (S_ISDIR(entry.st_mode))
-    {
-        return false;
-    }
-    return ::access(FolderOf(resolved).c_str(), W_OK) == 0;
+    if (S_ISDIR(entry.st_mode))
+        return ReplaceFailure::NotReplaceable;
+    return ::access(FolderOf(resolved).c_str(), W_OK) == 0 ? ReplaceFailure::None : CauseOf(errno, true);
 }

@@ -3,11 +3,14 @@
 #include "ChamberCsv.h"
 #include "ChamberSetup.h"
 #include "ChamberXml.h"
+#include "FileSizeLimit.h"
 #include "ForceUnits.h"
 #include "PdfReader.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
@@ -499,5 +502,34 @@ TEST_F(ChamberCsvTest, EmptyFailingAndLocale)
     GermanNumbers german;
     ASSERT_TRUE(german.Active());
     EXPECT_NE(Export(chamber).find("\r\n1000;205.66;1.50;0.00;0.00\r\n"), std::string::npos);
+}
+
+// A disk that filled while the table was written left a short table (empty, or cut at the limit)
+// and the export reported success. Cut at every byte of the table: either the result is 0 and the
+// whole table is there, or it is 1 and the old table is as it was; no temporary stays behind.
+TEST_F(ChamberCsvTest, EveryFillPointKeepsTheOldTableOrWritesItWhole)
+{
+    ChamberSetup chamber;
+    chamber.With(1000, 0.5, ChamberSetup::Rising);
+    const std::string expected = Export(chamber);
+    ASSERT_GT(expected.size(), 100u);
+    const std::string folder = m_home.Path() + "/fill";
+    ASSERT_TRUE(wxMkdir(folder));
+    const std::string path = folder + "/table.csv";
+    const std::string old = "the old table\r\n";
+    for (size_t room = 0; room <= expected.size(); ++room)
+    {
+        SCOPED_TRACE(room);
+        std::ofstream(path, std::ios::binary) << old;
+        int result;
+        {
+            FileSizeLimit full(room);
+            result = ChamberCsv::Export(path, chamber.configuration, chamber.calculation);
+        }
+        EXPECT_EQ(result, room < expected.size() ? 1 : 0);
+        EXPECT_EQ(ReadBytes(path), result == 0 ? expected : old);
+        wxArrayString entries;
+        EXPECT_EQ(wxDir::GetAllFiles(folder, &entries, "", wxDIR_FILES | wxDIR_HIDDEN), 1u);
+    }
 }
 } // namespace

@@ -3,16 +3,22 @@
 // a failed write reported. Page 1 of a typical report is rendered into the build tree to look at.
 #include "ChamberReport.h"
 #include "ChamberSetup.h"
+#include "FileSizeLimit.h"
 #include "PdfDocument.h"
 #include "PdfReader.h"
 #include "TempHome.h"
 #include "graph/Controller.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
 #include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 using PdfReader::PointsPerMm;
@@ -338,5 +344,45 @@ TEST_F(ChamberReportTest, FailuresAreReported)
     const auto images = PdfReader::Images(path);
     ASSERT_EQ(images.size(), 2u); // the graph and its mask
     EXPECT_EQ(images[0].width, 510);
+}
+
+// The PDF library does not look at the result of closing its file: a disk that filled during the
+// last buffered block left a cut-short report, reported as written, in the old one's place. Cut
+// at the ends of the blocks around every page and at points spread over the file: either the
+// result is 0 and the whole report is there, or it is 1 and the old report is as it was.
+TEST_F(ChamberReportTest, EveryFillPointKeepsTheOldReportOrWritesItWhole)
+{
+    const auto readBytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    ChamberSetup chamber;
+    chamber.With(1000, 0.5, ChamberSetup::Rising);
+    const std::string expected = readBytes(Export(chamber, "whole.pdf"));
+    ASSERT_GT(expected.size(), 8192u);
+    ASSERT_TRUE(wxMkdir(m_home.Path() + "/fill"));
+    const std::string old = "%PDF-1.3 the old report";
+    std::set<size_t> rooms = {0, 1, expected.size() - 1, expected.size()};
+    for (size_t at = 4096; at < expected.size(); at += 4096)
+        rooms.insert({at - 1, at, at + 1});
+    for (size_t at = 0; at < expected.size(); at += 997)
+        rooms.insert(at);
+    for (size_t tail = expected.size() - expected.size() % 4096; tail < expected.size(); tail += 101)
+        rooms.insert(tail);
+    for (const size_t room : rooms)
+    {
+        SCOPED_TRACE(room);
+        const std::string path = m_home.Path() + "/fill/report.pdf";
+        std::ofstream(path, std::ios::binary) << old;
+        {
+            FileSizeLimit full(room);
+            Export(chamber, "fill/report.pdf", room < expected.size() ? 1 : 0);
+        }
+        EXPECT_EQ(readBytes(path), room < expected.size() ? old : expected);
+        wxArrayString entries;
+        EXPECT_EQ(wxDir::GetAllFiles(m_home.Path() + "/fill", &entries, "", wxDIR_FILES | wxDIR_HIDDEN), 1u);
+    }
 }
 } // namespace

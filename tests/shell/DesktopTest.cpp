@@ -9,7 +9,9 @@
 #include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/filedlg.h>
 #include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/sstream.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -18,6 +20,7 @@
 #include <wx/xml/xml.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,29 @@ TEST_F(FrameTest, DiscardQuestionsDefaultToNo)
     }
 }
 
+// Runs run, which shows a real question, and presses Return while the box runs its modal loop:
+// once it has had time to appear and take the focus. Escape follows only if a box is still open
+// later, so that the test cannot hang.
+void PressReturnDuring(const std::function<void()>& run)
+{
+    bool returnPressed = false, escapeNeeded = false;
+    wxTimer press, backstop;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator().Char(WXK_RETURN);
+        returnPressed = true;
+    });
+    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        escapeNeeded = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.StartOnce(1500);
+    backstop.StartOnce(6000);
+    run();
+    backstop.Stop();
+    EXPECT_TRUE(returnPressed) << "the question was not shown";
+    EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
+}
+
 // The same questions shown for real, answered with a real Return key press: the data stay. Only
 // under a window manager, which gives the new box the keyboard focus as a desktop does.
 TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
@@ -134,24 +160,7 @@ TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
     for (const QuestionCase& c : kDiscardQuestions)
     {
         SCOPED_TRACE(c.caption);
-        // While the box runs its modal loop: Return once it has had time to appear and take the
-        // focus; a second Escape only if Return did not end it, so that the test cannot hang.
-        bool returnPressed = false, escapeNeeded = false;
-        wxTimer press, backstop;
-        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxUIActionSimulator().Char(WXK_RETURN);
-            returnPressed = true;
-        });
-        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            escapeNeeded = true;
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        press.StartOnce(1500);
-        backstop.StartOnce(6000);
-        Command(c.command);
-        backstop.Stop();
-        EXPECT_TRUE(returnPressed) << "the question was not shown";
-        EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
+        PressReturnDuring([&] { Command(c.command); });
         PumpUntil([] { return false; }, 200);
         ASSERT_TRUE(frame) << "Return closed the window";
         EXPECT_TRUE(Page(0)->IsModified());
@@ -209,6 +218,69 @@ TEST_F(DesktopFilesTest, NamesWithoutExtensionGetTheCommandsOwn)
         wxString kept;
         wxFFile(PathOf(c.written)).ReadAll(&kept);
         EXPECT_EQ(kept, "old");
+    }
+}
+
+const int kWritingCommands[] = {ID_SAVE, ID_EXPORT_CSV, ID_EXPORT_PDF};
+
+// Answers file dialogs with a path and lets every other dialog show for real.
+class FileDialogAnswer : public wxModalDialogHook
+{
+public:
+    explicit FileDialogAnswer(const wxString& path) : m_path(path) { Register(); }
+    ~FileDialogAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files)
+            return wxID_NONE;
+        files->SetPath(m_path);
+        PumpUntil([&] { return files->GetPath() == m_path; }, 2000);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxString m_path;
+};
+
+// The overwrite question took Yes as its default button, so Return replaced the file. No is the
+// default; only Yes consents. Under a window manager also with a real Return key on the real box.
+TEST_F(DesktopFilesTest, OverwriteQuestionDefaultsToNo)
+{
+    FillPage(0);
+    Notebook()->SetSelection(0);
+    ASSERT_TRUE(Page(0)->HasResult());
+    const wxString path = PathOf("kept.file");
+    wxFFile(path, "w").Write("old");
+    const auto kept = [&] {
+        wxString text;
+        wxFFile(path).ReadAll(&text);
+        return text == "old";
+    };
+    for (const int command : kWritingCommands)
+    {
+        SCOPED_TRACE(command);
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(command), ExpectFile(path), ExpectMessage(wxNO, &seen));
+        EXPECT_EQ(seen.message, "The export file already exists. Do you want to overwrite it ?");
+        EXPECT_TRUE(seen.style & wxNO_DEFAULT);
+        EXPECT_TRUE(seen.style & wxYES_NO);
+        EXPECT_TRUE(seen.style & wxICON_QUESTION);
+        EXPECT_TRUE(kept());
+    }
+    if (!wxGetEnv("VANTREL_UNDER_WM", nullptr))
+        return; // the real key needs a window manager to focus the box
+    for (const int command : kWritingCommands)
+    {
+        SCOPED_TRACE(command);
+        PressReturnDuring([&] {
+            FileDialogAnswer answer(path);
+            Command(command);
+        });
+        EXPECT_TRUE(kept()) << "Return replaced the file";
     }
 }
 

@@ -1,6 +1,7 @@
 // File > Save, Open and the exports through the real dialogs' answers: the data file read back
 // with xmllint, the load error codes, and no data lost when a write or a replacement fails.
 #include "ChangeReading.h"
+#include "FileSizeLimit.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
@@ -424,6 +425,15 @@ TEST_F(FileCommandsTest, ExportsReportTheirResult)
         EXPECT_TRUE(seen.style & wxICON_INFORMATION);
         EXPECT_NE(ReadText(path), "old");
 
+        // A file-size limit of 16 bytes (as a full disk) left a 16-byte table, reported as exported.
+        const wxString written = ReadText(path);
+        {
+            FileSizeLimit full;
+            wxTEST_DIALOG(Command(c.id), ExpectFile(path), ExpectMessage(wxYES), ExpectMessage(wxOK, &seen));
+        }
+        EXPECT_EQ(seen.message, "Export failed with error code 1");
+        EXPECT_EQ(ReadText(path), written) << "the file written before must stay whole";
+
         const wxString lost = PathOf("vanished/") + c.name;
         ASSERT_TRUE(wxMkdir(PathOf("vanished")));
         wxTEST_DIALOG(Command(c.id), ExpectFile(lost).Then([&] { wxRmdir(PathOf("vanished")); }),
@@ -440,28 +450,6 @@ size_t FilesIn(const wxString& folder)
     wxDir::GetAllFiles(folder, &entries, "", wxDIR_FILES | wxDIR_HIDDEN);
     return entries.size();
 }
-
-// Cuts every write short beyond a few bytes while it lives, as a full disk would.
-class FileSizeLimit
-{
-public:
-    FileSizeLimit() : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        struct rlimit small = m_saved;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_saved;
-    void (*m_oldHandler)(int);
-};
 
 // A Description or User holding a character that XML 1.0 does not allow (a vertical tab comes
 // with text pasted from a word processor) was written as it was: Save reported success and Open
@@ -493,17 +481,22 @@ TEST_F(FileCommandsTest, TextsWithCharactersXmlCannotHoldOpenAgain)
 
 // The temporary written beside the target was about 15 bytes longer than the target's name, so
 // a 250-byte name that a plain write takes could be neither saved ("could not be saved") nor
-// exported ("Export failed with error code 1"). Each command replaces such a file and leaves no
+// exported ("Export failed with error code 1"); the table's writer made a second temporary of its
+// own, so a 255-byte table failed still. Each command replaces such a file and leaves no
 // temporary; a write cut short still leaves the old file.
 TEST_F(FileCommandsTest, LongestNamesSaveAndExport)
 {
-    const ExportCase cases[] = {{ID_SAVE, ".xml", ""}, {ID_EXPORT_CSV, ".csv", ""}, {ID_EXPORT_PDF, ".pdf", ""}};
+    const ExportCase kinds[] = {{ID_SAVE, ".xml", ""}, {ID_EXPORT_CSV, ".csv", ""}, {ID_EXPORT_PDF, ".pdf", ""}};
+    std::vector<std::pair<ExportCase, size_t>> cases;
+    for (size_t length : {250u, 255u})
+        for (const auto& kind : kinds)
+            cases.push_back({kind, length});
     FillPages();
-    for (const auto& c : cases)
+    for (const auto& [c, length] : cases)
     {
-        SCOPED_TRACE(c.name);
-        const wxString path = PathOf(wxString('n', 250 - 4) + c.name);
-        ASSERT_EQ(wxFileName(path).GetFullName().length(), 250u);
+        SCOPED_TRACE(testing::Message() << c.name << " " << length);
+        const wxString path = PathOf(wxString('n', length - 4) + c.name);
+        ASSERT_EQ(wxFileName(path).GetFullName().length(), length);
         WriteText(path, "old");
         MessageSeen seen;
         if (c.id == ID_SAVE)

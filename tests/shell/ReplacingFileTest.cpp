@@ -1,4 +1,5 @@
 // Writing beside a file and moving the new one into place: the old file must survive every failure.
+#include "LibcFaults.h"
 #include "ReplacingFile.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,13 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +105,7 @@ TEST_F(ReplacingFileTest, FolderAtTheTargetIsNotReplaced)
     const wxString target = PathOf("taken.csv");
     ASSERT_TRUE(wxMkdir(target));
     WriteText(target + "/inside", "keep");
-    EXPECT_FALSE(ReplacingFile::CanReplace(target));
+    EXPECT_EQ(ReplacingFile::CheckReplace(target), ReplaceFailure::NotReplaceable);
     {
         ReplacingFile file(target);
         ASSERT_TRUE(file.IsOk());
@@ -113,8 +119,8 @@ TEST_F(ReplacingFileTest, FolderAtTheTargetIsNotReplaced)
 TEST_F(ReplacingFileTest, CanReplaceFilesAndFreePaths)
 {
     WriteText(PathOf("present.xml"), "x");
-    EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("present.xml")));
-    EXPECT_TRUE(ReplacingFile::CanReplace(PathOf("absent.xml")));
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("present.xml")), ReplaceFailure::None);
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("absent.xml")), ReplaceFailure::None);
 }
 
 // The temporary was named ".<name>.<pid>-<n>.part", 15 bytes and more longer than the target, so
@@ -176,7 +182,7 @@ TEST_F(ReplacingFileTest, LinksStayAndTheFileTheyNameIsReplaced)
                           Case{"dangling.xml", "data/new.xml"}})
     {
         SCOPED_TRACE(c.link);
-        EXPECT_TRUE(ReplacingFile::CanReplace(PathOf(c.link)));
+        EXPECT_EQ(ReplacingFile::CheckReplace(PathOf(c.link)), ReplaceFailure::None);
         ReplacingFile file(PathOf(c.link));
         ASSERT_TRUE(file.IsOk());
         EXPECT_EQ(wxFileName(file.GetTempPath()).GetPath(), PathOf("data"));
@@ -188,7 +194,179 @@ TEST_F(ReplacingFileTest, LinksStayAndTheFileTheyNameIsReplaced)
 
     ASSERT_EQ(::symlink("loop-b", PathOf("loop-a").fn_str()), 0);
     ASSERT_EQ(::symlink("loop-a", PathOf("loop-b").fn_str()), 0);
-    EXPECT_FALSE(ReplacingFile::CanReplace(PathOf("loop-a")));
+    EXPECT_EQ(ReplacingFile::CheckReplace(PathOf("loop-a")), ReplaceFailure::LinkLoop);
     EXPECT_FALSE(ReplacingFile(PathOf("loop-a")).IsOk());
+}
+} // namespace
+
+namespace
+{
+using LibcFaults::Call;
+using LibcFaults::Op;
+
+// The calls a replacement made, as "op name" lines: the target as "target", the temporary as
+// "temp", the folder as "folder".
+std::vector<std::string> Steps(const std::vector<Call>& calls, const std::string& folder, const std::string& target)
+{
+    const auto name = [&](const std::string& path) -> std::string {
+        if (path == target)
+            return "target";
+        if (path == folder)
+            return "folder";
+        return path.compare(0, folder.size() + 2, folder + "/.") == 0 ? "temp" : path;
+    };
+    std::vector<std::string> steps;
+    for (const Call& call : calls)
+    {
+        switch (call.op)
+        {
+        case Op::Write:
+            if (steps.empty() || steps.back() != "write " + name(call.path))
+                steps.push_back("write " + name(call.path));
+            break;
+        case Op::Fsync:
+            steps.push_back("fsync " + name(call.path));
+            break;
+        case Op::Close:
+            steps.push_back("close " + name(call.path));
+            break;
+        case Op::Rename:
+            steps.push_back("rename " + name(call.path) + " " + name(call.to));
+            break;
+        }
+    }
+    return steps;
+}
+
+class ReplacingFileFaultTest : public ReplacingFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ReplacingFileTest::SetUp();
+        // The watch compares the paths the kernel gives back.
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(m_folder.fn_str(), real), nullptr);
+        m_real = real;
+        m_target = m_real + "/data.xml";
+        WriteText(m_target, "old");
+    }
+
+    std::string m_real;
+    std::string m_target;
+};
+
+// A power cut must find either the old file or the whole new one under the name: the new file
+// reaches the disk before the rename, and the rename before the command ends (the folder flushed).
+// Taking out either flush breaks this order.
+TEST_F(ReplacingFileFaultTest, FileFlushedThenRenamedThenFolderFlushed)
+{
+    ReplaceOutcome outcome;
+    LibcFaults::Watch watch(m_real);
+    outcome = ReplacingFile::WriteWhole(m_target, "new content");
+    ASSERT_TRUE(outcome.Ok());
+    const std::vector<std::string> expected = {"write temp", "fsync temp", "close temp", "rename temp target",
+                                               "fsync folder", "close folder"};
+    EXPECT_EQ(Steps(watch.Calls(), m_real, m_target), expected);
+    EXPECT_EQ(ReadText(m_target), "new content");
+}
+
+struct FaultCase
+{
+    const char* name;
+    LibcFaults::Action action;
+    ReplaceFailure failure; // None: the whole new file must arrive
+    int error;
+};
+
+// Whatever call fails, and wherever a full disk cuts the writes short, the name holds either the
+// old file or the whole new one, the result says which and why, and no temporary stays behind.
+// Short writes and interrupted writes are no failure: the rest is written.
+TEST_F(ReplacingFileFaultTest, EveryFailingCallKeepsTheOldFile)
+{
+    const std::string bytes = [] {
+        std::string text;
+        for (int i = 0; text.size() < 10000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        return text;
+    }();
+    // A disk that takes room bytes more: the write that reaches it is cut short, the next fails.
+    const auto diskFullAt = [](size_t room) {
+        auto written = std::make_shared<size_t>(0);
+        return [room, written](Call& call) {
+            if (call.op != Op::Write)
+                return 0;
+            if (*written >= room)
+                return ENOSPC;
+            call.bytes = std::min(call.bytes, room - *written);
+            *written += call.bytes;
+            return 0;
+        };
+    };
+    const auto failing = [](Op op, int error) {
+        return [op, error](Call& call) { return call.op == op ? error : 0; };
+    };
+    const auto interruptedAndShort = [] {
+        auto calls = std::make_shared<int>(0);
+        return [calls](Call& call) {
+            if (call.op != Op::Write)
+                return 0;
+            call.bytes = std::min<size_t>(call.bytes, 1000);
+            return ++*calls % 3 == 1 ? EINTR : 0;
+        };
+    };
+    const FaultCase cases[] = {
+        {"disk full at byte 0", diskFullAt(0), ReplaceFailure::WriteFailed, ENOSPC},
+        {"disk full at byte 1", diskFullAt(1), ReplaceFailure::WriteFailed, ENOSPC},
+        {"disk full at byte 4096", diskFullAt(4096), ReplaceFailure::WriteFailed, ENOSPC},
+        {"disk full one byte before the end", diskFullAt(bytes.size() - 1), ReplaceFailure::WriteFailed, ENOSPC},
+        {"disk full just at the end", diskFullAt(bytes.size()), ReplaceFailure::None, 0},
+        {"interrupted and short writes", interruptedAndShort(), ReplaceFailure::None, 0},
+        {"write error", failing(Op::Write, EIO), ReplaceFailure::WriteFailed, EIO},
+        {"flush reports a full disk", failing(Op::Fsync, ENOSPC), ReplaceFailure::WriteFailed, ENOSPC},
+        {"flush reports an I/O error", failing(Op::Fsync, EIO), ReplaceFailure::WriteFailed, EIO},
+        {"close reports an I/O error", failing(Op::Close, EIO), ReplaceFailure::WriteFailed, EIO},
+        {"the folder moved away", failing(Op::Rename, ENOENT), ReplaceFailure::FolderUnreachable, ENOENT},
+        {"the old file is busy", failing(Op::Rename, EBUSY), ReplaceFailure::NotReplaceable, EBUSY},
+    };
+    for (const FaultCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText(m_target, "old");
+        ReplaceOutcome outcome;
+        {
+            LibcFaults::Watch watch(m_real, c.action);
+            outcome = ReplacingFile::WriteWhole(m_target, bytes);
+        }
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(ReadText(m_target), c.failure == ReplaceFailure::None ? wxString(bytes) : wxString("old"));
+        EXPECT_EQ(EntryCount(), 1u) << "no temporary left behind";
+    }
+}
+
+// Names that lead nowhere are told apart before anything is written.
+TEST_F(ReplacingFileTest, NamesThatLeadNowhereSayWhy)
+{
+    ASSERT_EQ(::symlink("loop-b", PathOf("loop-a").fn_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", PathOf("loop-b").fn_str()), 0);
+    ASSERT_EQ(::symlink("missing/data.xml", PathOf("dangling.xml").fn_str()), 0);
+    struct Case
+    {
+        wxString name;
+        ReplaceFailure failure;
+    };
+    const Case cases[] = {
+        {wxString('n', 256), ReplaceFailure::NameTooLong},
+        {"loop-a", ReplaceFailure::LinkLoop},
+        {"dangling.xml", ReplaceFailure::FolderUnreachable},
+        {"missing/data.xml", ReplaceFailure::FolderUnreachable},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name.Left(20));
+        EXPECT_EQ(ReplacingFile::WriteWhole(PathOf(c.name), "new").failure, c.failure);
+    }
+    EXPECT_EQ(EntryCount(), 3u) << "the three links, nothing written";
 }
 } // namespace

@@ -42,6 +42,7 @@ struct MessageSeen
 {
     wxString caption;
     wxString message;
+    wxString extended; // the text beneath the message
     long style = 0;
     bool hasParent = false;
 };
@@ -59,6 +60,7 @@ protected:
         {
             m_seen->caption = dialog->GetCaption();
             m_seen->message = dialog->GetMessage();
+            m_seen->extended = dialog->GetExtendedMessage();
             m_seen->style = dialog->GetMessageDialogStyle();
             m_seen->hasParent = dialog->GetParent() != nullptr;
         }
