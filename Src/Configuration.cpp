@@ -1,5 +1,7 @@
 #include "Configuration.h"
 
+#include "DataFileCheck.h"
+#include "FileBounds.h"
 #include "NumberFormat.h"
 
 #include <wx/fileconf.h>
@@ -17,9 +19,24 @@ namespace
 {
 const wxString AppConfigFileName = "Config.ini";
 
-// Opens an INI file by its full path. Destroying the object writes a changed file.
+// The settings files the program writes hold a few hundred bytes and two texts that a data file
+// may bring (each at most the longest value a data file may hold); anything much larger, or a
+// pipe or a device in a settings file's place, is no settings file of ours and is not read.
+constexpr std::uint64_t MaxSettingsFileSize = 1024 * 1024;
+
+// Whether the entry at path is a settings file that may be read.
+bool IsReadableSettingsFile(const wxString& path)
+{
+    return IsPlainFileWithin(path, MaxSettingsFileSize);
+}
+
+// Opens an INI file by its full path, reading what it holds. Destroying the object writes a
+// changed file. An entry in its place that is no settings file is removed first: the file is then
+// written anew with what the program holds.
 std::unique_ptr<wxFileConfig> OpenIni(const wxString& path)
 {
+    if (wxFileName::Exists(path, wxFILE_EXISTS_ANY) && !IsReadableSettingsFile(path))
+        wxRemoveFile(path);
     return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
 }
@@ -107,7 +124,7 @@ bool Configuration::Load()
         return true;
 
     const wxString path = GetFilePath();
-    if (!wxFileName::Exists(path))
+    if (!IsReadableSettingsFile(path))
     {
         eyePiece = 1.4;
         targetPressure = 13.3;
@@ -142,6 +159,9 @@ bool Configuration::Load()
     soundFriendlyName = sound.ToStdWstring();
     config->Read("/Info/Description", &description);
     config->Read("/Info/User", &user);
+    // A text longer than a data file may hold would make the saved file one that cannot be opened.
+    description = CutToUtf8Bytes(description, DataFileCheck::MaxValueLength);
+    user = CutToUtf8Bytes(user, DataFileCheck::MaxValueLength);
     return true;
 }
 
@@ -182,7 +202,7 @@ bool Configuration::IsForceInMilliNewton() const
 void AppConfiguration::Load()
 {
     const wxString path = SettingsPath(AppConfigFileName);
-    if (wxFileName::Exists(path))
+    if (IsReadableSettingsFile(path))
     {
         wxLogNull quiet;
         const auto config = OpenIni(path);

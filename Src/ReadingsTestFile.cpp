@@ -1,8 +1,8 @@
 #include "ReadingsTestFile.h"
 
+#include "FileBounds.h"
 #include "NumberFormat.h"
 
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
@@ -36,7 +36,9 @@ bool ReadingsTestFile::Load()
 {
     m_cursor = 0;
     m_pairs.clear();
-    if (!wxFileName::FileExists(m_path))
+    // A prepared series is a few dozen lines; a larger file, or a pipe or a device in its place,
+    // is no test data and is not read (a pipe would block the reading for ever).
+    if (!IsPlainFileWithin(m_path, MaxFileSize))
         return false;
 
     wxLogNull quiet; // an unreadable file is simply no test data

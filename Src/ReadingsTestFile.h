@@ -14,6 +14,9 @@ public:
     using Pair = std::pair<double, double>; // micrometer (µm), force (mN)
 
     void SetFileName(const wxString& path) { m_path = path; }
+    // The largest file that is read, in bytes.
+    static constexpr uint64_t MaxFileSize = 1024 * 1024;
+
     // Reads the file and puts the cursor on the first pair; true when a pair was read.
     bool Load();
     // The pair at the cursor, or null past the end.

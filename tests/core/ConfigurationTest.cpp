@@ -1,15 +1,18 @@
 #include "AssertRecorder.h"
 #include "Configuration.h"
+#include "DataFileCheck.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -296,4 +299,68 @@ TEST_F(ConfigurationTest, AppConfigurationSignalsOnLoadAndSave)
     WriteSettings("Config.ini", "other=1\n");
     reloaded.Load();
     EXPECT_EQ(reloaded.unit, 0);
+}
+
+// A settings file is read whole at start. One that is no settings file of ours (many megabytes, or a
+// pipe that nobody writes to) used to stall the start, for ever in the case of the pipe: it is not
+// read, the chamber starts from the defaults, and saving writes a proper file in its place.
+TEST_F(ConfigurationTest, EntriesThatAreNoSettingsFileAreNotRead)
+{
+    struct Entry
+    {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Entry entries[] = {
+        {"a file of 2 MB",
+         [](const std::string& path) {
+             std::ofstream(path) << "eyePiece=2.5\nunit=2\n" << std::string(2 * 1024 * 1024, '#') << "\n";
+         }},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Entry& entry : entries)
+    {
+        SCOPED_TRACE(entry.name);
+        fs::create_directories(home.SettingsDir());
+        for (const char* name : {"01 Settings.ini", "Config.ini"})
+        {
+            fs::remove(SettingsFile(name));
+            entry.make(SettingsFile(name));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        Configuration config(1);
+        ExpectDefaults(config);
+        AppConfiguration app;
+        app.Load();
+        EXPECT_EQ(app.unit, ForceUnitMode::SameAsDevice);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+
+        config.eyePiece = 2.0;
+        config.Save();
+        app.unit = ForceUnitMode::Gram;
+        app.Save();
+        EXPECT_TRUE(fs::is_regular_file(SettingsFile("01 Settings.ini")));
+        EXPECT_EQ(Configuration(1).eyePiece, 2.0);
+        AppConfiguration reloaded;
+        reloaded.Load();
+        EXPECT_EQ(reloaded.unit, ForceUnitMode::Gram);
+    }
+}
+
+// The description and the user go into every saved data file, which refuses a value longer than it
+// may hold: a hand-edited settings file with a longer text made every saved file one that could not
+// be opened again. Such a text is cut to what a data file holds, at a character boundary.
+TEST_F(ConfigurationTest, TextsAreCutToWhatADataFileHolds)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    std::string description;
+    for (size_t i = 0; i < DataFileCheck::MaxValueLength; ++i)
+        description += e;
+    WriteSettings("01 Settings.ini", "[Info]\nDescription=x" + description + "\nUser=short\n");
+    Configuration config(1);
+    const wxScopedCharBuffer utf8 = config.description.utf8_str();
+    EXPECT_LE(utf8.length(), DataFileCheck::MaxValueLength);
+    EXPECT_GE(utf8.length(), DataFileCheck::MaxValueLength - 1);
+    EXPECT_EQ(std::string(utf8.data(), utf8.length()), ("x" + description).substr(0, utf8.length()));
+    EXPECT_EQ(config.user, "short");
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -114,4 +115,18 @@ TEST_F(ReadingsTestFileTest, DirectoryInPlaceOfFileIsNotRead)
     file.SetFileName(path);
     EXPECT_FALSE(file.Load());
     std::filesystem::remove(path);
+}
+
+// The test readings are read at every reading. A pipe in the file's place blocked the page for ever,
+// and a file of many megabytes stalled it: neither is test data.
+TEST_F(ReadingsTestFileTest, OnlyASmallPlainFileIsRead)
+{
+    Write("100;5\n" + std::string(ReadingsTestFile::MaxFileSize, '#') + "\n");
+    EXPECT_FALSE(file.Load());
+    EXPECT_EQ(file.Current(), nullptr);
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(file.Load());
+    EXPECT_EQ(file.Current(), nullptr);
 }
