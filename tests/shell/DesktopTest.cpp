@@ -134,25 +134,9 @@ TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
     for (const QuestionCase& c : kDiscardQuestions)
     {
         SCOPED_TRACE(c.caption);
-        // While the box runs its modal loop: Return once it has had time to appear and take the
-        // focus; a second Escape only if Return did not end it, so that the test cannot hang.
-        bool returnPressed = false, escapeNeeded = false;
-        wxTimer press, backstop;
-        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxUIActionSimulator().Char(WXK_RETURN);
-            returnPressed = true;
-        });
-        backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            escapeNeeded = true;
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        press.StartOnce(1500);
-        backstop.StartOnce(6000);
-        Command(c.command);
-        backstop.Stop();
-        EXPECT_TRUE(returnPressed) << "the question was not shown";
-        EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
-        PumpUntil([] { return false; }, 200);
+        const ReturnOnBox answer = PressReturnWhile([&] { Command(c.command); });
+        EXPECT_TRUE(answer.pressed) << "the question was not shown";
+        EXPECT_FALSE(answer.escapeNeeded) << "Return did not answer the question";
         ASSERT_TRUE(frame) << "Return closed the window";
         EXPECT_TRUE(Page(0)->IsModified());
         EXPECT_EQ(Page(0)->GetCalculation()->m_X0, 1000) << "Return cleared the readings";
