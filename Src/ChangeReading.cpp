@@ -6,9 +6,12 @@
 #include <wx/valnum.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
+// A micrometer position is a whole number above 0.
+constexpr double kMinMicrometer = 1.0;
 constexpr double kMaxMicrometer = 99999.0;
 constexpr double kMaxForceMilliNewton = 2000.0;
 constexpr double kMaxForceGram = 200.0;
@@ -24,15 +27,20 @@ template <class Validator> void SetValidatorRange(wxTextCtrl* ctrl, double min, 
 ChangeReading::ChangeReading(wxWindow* parent, bool forceInMilliNewton)
     : ChangeReadingBase(parent, wxID_ANY, wxT("Change reading"), wxDefaultPosition, wxDefaultSize,
                         wxDEFAULT_DIALOG_STYLE),
-      m_micrometer{m_micrometerField, m_micrometerCaption, 0, 0.0, kMaxMicrometer, wxString()},
-      m_force{m_forceField, m_forceCaption, kForceDecimals, 0.0,
-              forceInMilliNewton ? kMaxForceMilliNewton : kMaxForceGram, wxString()}
+      m_micrometer{m_micrometerField, m_micrometerCaption, 0, kMinMicrometer, kMaxMicrometer, kMinMicrometer,
+                   wxString()},
+      m_force{m_forceField,
+              m_forceCaption,
+              kForceDecimals,
+              0.0,
+              forceInMilliNewton ? kMaxForceMilliNewton : kMaxForceGram,
+              std::numeric_limits<double>::lowest(),
+              wxString()}
 {
     wxFloatingPointValidator<double> forceValidator(kForceDecimals, &force, wxNUM_VAL_ZERO_AS_BLANK);
     forceValidator.SetRange(m_force.min, m_force.max);
     m_forceField->SetValidator(forceValidator);
 
-    // The range also lets 0 through: without it the minimum would be the smallest positive double.
     wxIntegerValidator<double> micrometerValidator(&micrometer, wxNUM_VAL_ZERO_AS_BLANK);
     micrometerValidator.SetRange(m_micrometer.min, m_micrometer.max);
     m_micrometerField->SetValidator(micrometerValidator);
@@ -57,7 +65,7 @@ void ChangeReading::AdmitShownValue(Field& field)
     double value = 0.0;
     if (ParseFieldText(field.shown, field.decimals == 0, value))
     {
-        field.min = std::min(field.min, value);
+        field.min = std::max(field.lowest, std::min(field.min, value));
         field.max = std::max(field.max, value);
     }
     if (field.decimals > 0)
@@ -69,8 +77,8 @@ void ChangeReading::AdmitShownValue(Field& field)
 bool ChangeReading::IsAcceptable(const Field& field) const
 {
     const wxString text = field.ctrl->GetValue();
-    if (text == field.shown)
-        return true;
+    // What the field showed at opening is within the range unless it is below the field's lowest
+    // (an empty micrometer).
     double value = 0.0;
     return ParseFieldText(text, field.decimals == 0, value) && value >= field.min && value <= field.max;
 }

@@ -12,13 +12,15 @@
 // A field left as it was shown hands back exactly the value the caller wrote (a measured -0.3012
 // mN stays -0.3012, not the -0.30 it shows), and each field's range also admits the value it
 // opened with, so changing only the micrometer of a point the instrument measured always works.
+// The micrometer is never taken below 1: an empty field or 0 is no position, whatever it opened
+// with, while an empty force is a force of 0.
 class ChangeReading : public ChangeReadingBase
 {
 public:
     // forceInMilliNewton: the force field shows mN (0 to 2000) rather than g (0 to 200).
     ChangeReading(wxWindow* parent, bool forceInMilliNewton);
 
-    double micrometer = 0.0; // µm, whole numbers 0 to 99999
+    double micrometer = 0.0; // µm, whole numbers 1 to 99999 (0 shows as an empty field)
     double force = 0.0;      // in the caption's unit, two decimals
 
     // A field outside its range refuses OK with a message that names the field and its range.
@@ -28,7 +30,8 @@ public:
     bool TransferDataFromWindow() override;
 
 private:
-    // One of the two fields: its range and what it showed when the dialog opened.
+    // One of the two fields: its range, the least value it ever takes, and what it showed when
+    // the dialog opened.
     struct Field
     {
         wxTextCtrl* ctrl;
@@ -36,11 +39,13 @@ private:
         int decimals;
         double min;
         double max;
+        double lowest;
         wxString shown;
     };
 
     void OnInitDialog(wxInitDialogEvent& event) override;
-    // Widens the field's range to the value it shows now and passes the range to its validator.
+    // Widens the field's range to the value it shows now (not below its lowest) and passes the
+    // range to its validator.
     void AdmitShownValue(Field& field);
     bool IsAcceptable(const Field& field) const;
 

@@ -321,10 +321,18 @@ void QelNormTab::FillPointMenu(wxMenu& menu) const
         menu.Append(ID_DELETE_POINT, "&Delete point", "Delete point");
 }
 
-void QelNormTab::OnGridCellRightClick(wxGridEvent&)
+void QelNormTab::OnGridCellRightClick(wxGridEvent& event)
 {
     if (!IsZeroPointSet())
         return;
+    // The menu acts on the selected row: the row under the pointer becomes the selection, so
+    // that what is changed or deleted is the row the user clicked and now sees highlighted.
+    const int row = event.GetRow();
+    if (row >= 0 && row < m_grid->GetNumberRows())
+    {
+        m_grid->SetGridCursor(row, event.GetCol());
+        m_grid->SelectRow(row);
+    }
     wxMenu menu;
     FillPointMenu(menu);
     PopupMenu(&menu);
@@ -369,7 +377,9 @@ void QelNormTab::OnMenuDeletePoint(wxCommandEvent&)
         wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
         return;
     }
-    if (wxMessageBox("Delete reading ?", wxString::Format("Chamber %d", m_chamber), wxYES_NO, this) != wxYES)
+    // Return must not throw a reading away: only Yes deletes.
+    if (wxMessageBox("Delete reading ?", wxString::Format("Chamber %d", m_chamber), wxYES_NO | wxNO_DEFAULT, this) !=
+        wxYES)
         return;
     m_calculation->DeleteReading(row - 1);
     RefreshGrid();

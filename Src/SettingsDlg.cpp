@@ -276,7 +276,9 @@ bool SettingsPanel::CheckRanges()
 {
     // The toolkit's numeric validators accept anything here and quietly skip a value out of
     // range when transferring, which would leave the field showing a value the chamber does not
-    // use: refuse it with a message instead, and save nothing.
+    // use: refuse it with a message instead, save nothing, and show the value in use again. (The
+    // field does not keep the focus until corrected: the user may want to leave it as it was, or
+    // go on elsewhere, and must never be held in it.)
     for (const NumericField& field : Fields)
     {
         auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(field.id));
@@ -284,6 +286,7 @@ bool SettingsPanel::CheckRanges()
             continue;
         const int decimals = field.doubleMember ? field.decimals : 0;
         ShowRangeRefusal(this, field.caption, field.range.min, field.range.max, decimals);
+        text->GetValidator()->TransferToWindow();
         return false;
     }
     return true;

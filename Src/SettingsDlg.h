@@ -65,7 +65,8 @@ private:
     void OnKillFocus(wxFocusEvent& event);
     void OnPlaySoundChanged(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
-    // Whether every settings field holds a value in its range; if not, says which and returns false.
+    // Whether every settings field holds a value in its range; if not, says which, shows the
+    // value in use in it again and returns false.
     bool CheckRanges();
     // Takes the last system sound named "alarm10" (any case) as the chamber's sound, without saving.
     void SelectDefaultSound();

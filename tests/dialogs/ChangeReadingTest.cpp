@@ -72,8 +72,9 @@ TEST_F(ChangeReadingTest, FieldsShowWhatTheCallerWrote)
 }
 
 // OK hands back only values inside the ranges: an out-of-range one keeps the dialog open, changes
-// nothing and says why (OK used to do nothing without a word); an empty field counts as 0; Cancel
-// never changes what the caller wrote.
+// nothing and says why (OK used to do nothing without a word); an empty force counts as 0, while
+// an empty micrometer (taken as 0, it gave a point at no position) is refused like 0; Cancel never
+// changes what the caller wrote.
 TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
 {
     const struct
@@ -88,12 +89,16 @@ TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
         const char* refusal; // when refused
     } cases[] = {
         {"largest in mN", true, "99999", "2000", true, 99999, 2000, ""},
-        {"empty fields are 0", true, "", "", true, 0, 0, ""},
-        {"zero in g", false, "0", "0", true, 0, 0, ""},
+        {"empty force is 0", true, "1", "", true, 1, 0, ""},
+        {"zero force in g", false, "1", "0", true, 1, 0, ""},
         {"two decimals", false, "250", "12.34", true, 250, 12.34, ""},
         {"largest in g", false, "1", "200", true, 1, 200, ""},
         {"micrometer above 99999", true, "100000", "5", false, 0, 0,
-         "Validation conflict: Micrometer must be a number from 0 to 99999."},
+         "Validation conflict: Micrometer must be a number from 1 to 99999."},
+        {"empty micrometer", true, "", "5", false, 0, 0,
+         "Validation conflict: Micrometer must be a number from 1 to 99999."},
+        {"micrometer 0", false, "0", "", false, 0, 0,
+         "Validation conflict: Micrometer must be a number from 1 to 99999."},
         {"force above 2000 mN", true, "500", "2000.01", false, 0, 0,
          "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00."},
         {"force above 200 g", false, "500", "200.01", false, 0, 0,

@@ -304,7 +304,7 @@ TEST_F(DialogsOnDesktop, ReturnAddsAndChangesTheReading)
             PumpUntil([&] { return !m_dialogs.refusals.empty(); }, 3000);
             EXPECT_TRUE(dialog->IsModal());
         });
-    EXPECT_EQ(std::vector<std::string>{"Validation conflict: Micrometer must be a number from 0 to 99999."},
+    EXPECT_EQ(std::vector<std::string>{"Validation conflict: Micrometer must be a number from 1 to 99999."},
               m_dialogs.refusals);
     EXPECT_EQ(1250, calculation->m_X0);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -316,6 +317,87 @@ TEST_F(SettingsPanelTest, AlarmTenBecomesTheChambersSoundWithoutSaving)
     Control<wxCheckBox>(507)->GetEventHandler()->ProcessEvent(event);
     EXPECT_EQ(Saved().at("Sounds/fileName"), sound.string());
     EXPECT_EQ(Saved().at("Sounds/friendlyName"), "ALARM10");
+}
+
+// A refused value stayed in its field after the focus had left it (0 typed into the tissue length
+// left the field empty while 1.40 was still used by the graph, the file and the report). With a
+// real focus change: the refusal shows, nothing is saved, and the field shows the value in use
+// again, for every numeric field. Typed with keys where the field's keys can give the value,
+// pasted where they cannot (its keys keep a whole-number field within its range).
+TEST_F(SettingsPanelTest, RefusedValueGivesWayToTheValueInUse)
+{
+    const struct
+    {
+        int id;
+        bool typed; // with keys, else pasted
+        const char* text;
+        const char* inUse; // the field's text afterwards
+    } cases[] = {
+        {501, true, "0", "2.25"},    {501, false, "10.5", "2.25"}, {502, false, "33.34", "20.00"},
+        {503, false, "2.5", "1.10"}, {504, false, "1001", "125"},  {505, false, "601", "4"},
+        {506, false, "601", "30"},
+    };
+    const auto settings = [this] {
+        const Configuration& c = *m_config;
+        return std::make_tuple(c.eyePiece, c.targetPressure, c.ic, c.wireOrPinDiameter, c.onlineAverageTime,
+                               c.delayTime);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " \"" << c.text << "\"");
+        Open();
+        m_config->eyePiece = 2.25;
+        m_config->targetPressure = 20;
+        m_config->ic = 1.1;
+        m_config->wireOrPinDiameter = 125;
+        m_config->onlineAverageTime = 4;
+        m_config->delayTime = 30;
+        m_panel->TransferDataToWindow();
+        const auto before = settings();
+
+        wxTextCtrl* field = Control(c.id);
+        field->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return field->IsShownOnScreen() && wxWindow::FindFocus() == field; }, 3000));
+        wxUIActionSimulator input;
+        if (c.typed)
+        {
+            field->SelectAll();
+            input.Text(c.text);
+        }
+        else
+        {
+            ASSERT_TRUE(wxTheClipboard->Open());
+            wxTheClipboard->SetData(new wxTextDataObject(c.text));
+            wxTheClipboard->Close();
+            field->SelectAll();
+            input.Char('v', wxMOD_CONTROL);
+        }
+        // (A typed 0 leaves the field empty: the toolkit shows 0 as blank.)
+        ASSERT_TRUE(PumpUntil([&] { return field->IsModified() && field->GetValue() != c.inUse; }, 3000));
+
+        MessageSeen seen;
+        wxTEST_DIALOG(
+            {
+                input.Char(WXK_TAB);
+                PumpUntil([&] { return !seen.message.empty() && wxWindow::FindFocus() != field; }, 3000);
+            },
+            ExpectMessage(wxOK, &seen));
+        EXPECT_TRUE(seen.message.StartsWith(m_panel->FindWindow(c.id)->GetPrevSibling()->GetLabel())) << seen.message;
+        EXPECT_NE(wxWindow::FindFocus(), field) << "the focus is held in the field";
+        EXPECT_EQ(field->GetValue().ToStdString(), c.inUse);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(m_saves, 0);
+        EXPECT_FALSE(std::filesystem::exists(IniPath()));
+
+        // Left again unchanged: nothing more to refuse, and the settings stay.
+        GTestModalHook noDialog;
+        field->SetFocus();
+        PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
+        input.Char(WXK_TAB);
+        PumpUntil([&] { return wxWindow::FindFocus() != field; }, 3000);
+        EXPECT_EQ(field->GetValue().ToStdString(), c.inUse);
+        EXPECT_EQ(settings(), before);
+    }
 }
 
 // Real typing and a real focus change: guards against the save being tied to anything but the

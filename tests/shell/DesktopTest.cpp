@@ -126,29 +126,6 @@ TEST_F(FrameTest, DiscardQuestionsDefaultToNo)
     }
 }
 
-// Runs run, which shows a real question, and presses Return while the box runs its modal loop:
-// once it has had time to appear and take the focus. Escape follows only if a box is still open
-// later, so that the test cannot hang.
-void PressReturnDuring(const std::function<void()>& run)
-{
-    bool returnPressed = false, escapeNeeded = false;
-    wxTimer press, backstop;
-    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        wxUIActionSimulator().Char(WXK_RETURN);
-        returnPressed = true;
-    });
-    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        escapeNeeded = true;
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    press.StartOnce(1500);
-    backstop.StartOnce(6000);
-    run();
-    backstop.Stop();
-    EXPECT_TRUE(returnPressed) << "the question was not shown";
-    EXPECT_FALSE(escapeNeeded) << "Return did not answer the question";
-}
-
 // The same questions shown for real, answered with a real Return key press: the data stay. Only
 // under a window manager, which gives the new box the keyboard focus as a desktop does.
 TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
@@ -160,8 +137,9 @@ TEST_F(FrameTest, ReturnOnTheRealQuestionKeepsTheData)
     for (const QuestionCase& c : kDiscardQuestions)
     {
         SCOPED_TRACE(c.caption);
-        PressReturnDuring([&] { Command(c.command); });
-        PumpUntil([] { return false; }, 200);
+        const ReturnOnBox answer = PressReturnWhile([&] { Command(c.command); });
+        EXPECT_TRUE(answer.pressed) << "the question was not shown";
+        EXPECT_FALSE(answer.escapeNeeded) << "Return did not answer the question";
         ASSERT_TRUE(frame) << "Return closed the window";
         EXPECT_TRUE(Page(0)->IsModified());
         EXPECT_EQ(Page(0)->GetCalculation()->m_X0, 1000) << "Return cleared the readings";
@@ -276,10 +254,12 @@ TEST_F(DesktopFilesTest, OverwriteQuestionDefaultsToNo)
     for (const int command : kWritingCommands)
     {
         SCOPED_TRACE(command);
-        PressReturnDuring([&] {
-            FileDialogAnswer answer(path);
+        const ReturnOnBox answer = PressReturnWhile([&] {
+            FileDialogAnswer fileAnswer(path);
             Command(command);
         });
+        EXPECT_TRUE(answer.pressed) << "the question was not shown";
+        EXPECT_FALSE(answer.escapeNeeded) << "Return did not answer the question";
         EXPECT_TRUE(kept()) << "Return replaced the file";
     }
 }

@@ -11,6 +11,8 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 
@@ -129,4 +131,24 @@ wxString ChamberFixture(int chamber)
                             "<WireOrPinDiameter>40.00</WireOrPinDiameter><TargetPressure>13.30</TargetPressure>"
                             "</Settings><Readings>%s</Readings></Chamber>",
                             chamber, chamber, readings);
+}
+
+ReturnOnBox PressReturnWhile(const std::function<void()>& open)
+{
+    ReturnOnBox result;
+    wxTimer press, backstop;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator().Char(WXK_RETURN);
+        result.pressed = true;
+    });
+    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        result.escapeNeeded = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.StartOnce(1500);
+    backstop.StartOnce(6000);
+    open();
+    backstop.Stop();
+    PumpUntil([] { return false; }, 200);
+    return result;
 }

@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <memory>
 
 class ShellEnvironment : public testing::Environment
@@ -55,3 +56,15 @@ protected:
 // A chamber element as the data file holds it: a zero point and three readings, the last past the
 // target pressure so that the chamber has a result; the values differ from chamber to chamber.
 wxString ChamberFixture(int chamber);
+
+// What a real Return key press did to a box shown for real.
+struct ReturnOnBox
+{
+    bool pressed = false;      // Return was pressed while the box could be up
+    bool escapeNeeded = false; // Return did not end the box; Escape did
+};
+
+// Runs open, during which a box is shown for real: Return is pressed once the box has had time to
+// appear and take the focus; a second key, Escape, only if Return did not end it, so that the test
+// cannot hang.
+ReturnOnBox PressReturnWhile(const std::function<void()>& open);

@@ -1,0 +1,432 @@
+// What a user does to the points of a chamber on the main window, with the real mouse and keys
+// (also run under a window manager): the grid's context menu acts on the row under the pointer,
+// Return on the delete question keeps the reading, and the reading editor refuses a micrometer
+// that is not above 0 on each road that opens it.
+#include "ChangeReadingTesting.h"
+#include "HandEntry.h"
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+// The points typed in by hand, the zero point first: grid row r shows kTyped[r].
+const int kTyped[] = {1000, 1100, 1200, 1300};
+
+bool UnderWindowManager()
+{
+    return wxGetEnv("VANTREL_UNDER_WM", nullptr);
+}
+
+// The micrometers of the readings after the zero point.
+std::vector<double> Micrometers(const QelNormTab* page)
+{
+    std::vector<double> micrometers;
+    for (const auto& reading : page->GetCalculation()->m_Readings)
+        micrometers.push_back(reading.micrometer);
+    return micrometers;
+}
+
+// The grid's selected rows.
+std::vector<int> SelectedRows(const wxGrid* grid)
+{
+    const wxArrayInt rows = grid->GetSelectedRows();
+    return std::vector<int>(rows.begin(), rows.end());
+}
+
+// What the display shows in the rectangle, other windows (an open menu) included.
+wxImage ScreenPicture(const wxRect& rect)
+{
+    wxBitmap bitmap(rect.GetSize());
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// Chooses an entry of the grid's context menu as a user does: a right click on the row, then Down
+// until the entry is highlighted, then Return. A menu that does not offer the entry is closed with
+// Escape, so that the test cannot hang in the menu's loop.
+class PointMenu
+{
+public:
+    PointMenu(QelNormTab* page, const wxGrid* grid, wxWindow* picture) : m_page(page), m_grid(grid), m_picture(picture)
+    {
+        m_page->Bind(wxEVT_MENU_OPEN, m_onOpen);
+        m_page->Bind(wxEVT_MENU_HIGHLIGHT, m_onHighlight);
+        m_page->Bind(wxEVT_MENU_CLOSE, m_onClose);
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    }
+    ~PointMenu()
+    {
+        EXPECT_TRUE(m_page->Unbind(wxEVT_MENU_OPEN, m_onOpen));
+        EXPECT_TRUE(m_page->Unbind(wxEVT_MENU_HIGHLIGHT, m_onHighlight));
+        EXPECT_TRUE(m_page->Unbind(wxEVT_MENU_CLOSE, m_onClose));
+    }
+
+    // Right-clicks at the point of the screen and chooses the entry; returns once the menu has
+    // closed, or did not open.
+    void Choose(const wxPoint& where, int entry)
+    {
+        m_entry = entry;
+        m_opened = m_closed = m_chosen = false;
+        m_highlighted = wxID_NONE;
+        m_ticks = 0;
+        wxUIActionSimulator input;
+        input.MouseMove(where);
+        PumpUntil([] { return false; }, 50);
+        m_timer.Start(100);
+        input.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpUntil([&] { return m_closed || (!m_opened && m_ticks > 20); }, 10000);
+        m_timer.Stop();
+        PumpUntil([] { return false; }, 100);
+    }
+
+    bool opened() const { return m_opened; }
+    bool chosen() const { return m_chosen; }
+    // The grid's selection while the menu was open.
+    const std::vector<int>& selection() const { return m_selection; }
+    // The window on the screen with the menu open.
+    const wxImage& picture() const { return m_image; }
+
+private:
+    // Every 100 ms: once the menu has been up a while, notes the selection and the picture, then
+    // moves down the entries until the wanted one is highlighted, and chooses it.
+    void Tick()
+    {
+        ++m_ticks;
+        if (!m_opened || m_closed || m_chosen)
+            return;
+        const int open = m_ticks - m_openedAt;
+        if (open < 3)
+            return;
+        if (open == 3)
+        {
+            m_selection = SelectedRows(m_grid);
+            m_image = ScreenPicture(m_picture->GetScreenRect());
+        }
+        wxUIActionSimulator input;
+        if (m_highlighted == m_entry)
+        {
+            input.Char(WXK_RETURN);
+            m_chosen = true;
+        }
+        else
+        {
+            input.Char(open < 10 ? WXK_DOWN : WXK_ESCAPE);
+        }
+    }
+
+    QelNormTab* m_page;
+    const wxGrid* m_grid;
+    wxWindow* m_picture;
+    int m_entry = wxID_NONE;
+    bool m_opened = false, m_closed = false, m_chosen = false;
+    int m_highlighted = wxID_NONE;
+    int m_ticks = 0;
+    int m_openedAt = 0;
+    std::vector<int> m_selection;
+    wxImage m_image;
+    wxTimer m_timer;
+    std::function<void(wxMenuEvent&)> m_onOpen = [this](wxMenuEvent& event) {
+        m_opened = true;
+        m_openedAt = m_ticks;
+        event.Skip();
+    };
+    std::function<void(wxMenuEvent&)> m_onHighlight = [this](wxMenuEvent& event) {
+        m_highlighted = event.GetMenuId();
+        event.Skip();
+    };
+    std::function<void(wxMenuEvent&)> m_onClose = [this](wxMenuEvent& event) {
+        m_closed = true;
+        event.Skip();
+    };
+};
+
+// Answers the dialogs a chosen entry opens: the reading editor with its micrometer moved by 10
+// (what it showed is kept), the delete question with Yes (its text is kept). Any other dialog
+// fails the test and is cancelled.
+class PointAnswers : public wxModalDialogHook
+{
+public:
+    PointAnswers() { Register(); }
+    ~PointAnswers() override { Unregister(); }
+
+    std::vector<double> edited;     // micrometers the editor opened with
+    std::vector<wxString> questions; // texts of the message boxes
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* editor = dynamic_cast<ChangeReading*>(dialog))
+        {
+            edited.push_back(editor->micrometer);
+            editor->micrometer += 10;
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            questions.push_back(box->GetMessage());
+            return wxID_YES;
+        }
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class PageActionsTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // The page's start-up work, which writes the micrometer field, has run.
+        PumpUntil([] { return false; }, 300);
+        page = Page(0);
+        grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+        ASSERT_TRUE(grid);
+    }
+
+    // The points typed in as a user does, through the page's field and button.
+    void TypeInPoints()
+    {
+        auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+        auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+        ASSERT_TRUE(field && button);
+        double force = 0.5;
+        for (int micrometer : kTyped)
+        {
+            ASSERT_TRUE(TypePoint(field, button, micrometer, force)) << "the reading editor did not open";
+            force += 1.5;
+        }
+        ASSERT_EQ(page->GetCalculation()->m_Readings.size(), 3u);
+    }
+
+    // The same points, straight into the page.
+    void PutPoints()
+    {
+        page->SetInitialReading(kTyped[0], 0.5);
+        for (size_t i = 1; i < std::size(kTyped); ++i)
+            page->AddReading(kTyped[i], 0.5 + 1.5 * static_cast<double>(i));
+    }
+
+    // The middle of a cell of the row, on the screen.
+    wxPoint CellOnScreen(int row) const
+    {
+        const wxRect cell = grid->CellToRect(row, 1);
+        const wxPoint middle = grid->CalcScrolledPosition(cell.GetPosition() + cell.GetSize() / 2);
+        return grid->GetGridWindow()->ClientToScreen(middle);
+    }
+
+    // A left click on the row, as a user selects it.
+    void ClickRow(int row) const
+    {
+        wxUIActionSimulator input;
+        input.MouseMove(CellOnScreen(row));
+        PumpUntil([] { return false; }, 50);
+        input.MouseClick();
+        PumpUntil([&] { return SelectedRows(grid) == std::vector<int>{row}; }, 2000);
+    }
+
+    // The menu command as the grid's context menu sends it.
+    void SendMenu(int id) const
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        page->GetEventHandler()->ProcessEvent(event);
+    }
+
+    QelNormTab* page = nullptr;
+    wxGrid* grid = nullptr;
+};
+
+// A right click acted on the first selected row, not on the one under the pointer: with the 1100
+// row selected, "Delete point" on the 1300 row deleted 1100, and "Change point" opened the editor
+// on it. The right click selects the row under the pointer first, so that the highlighted row is
+// the one acted on; the zero point's row is no exception, and without a zero point no menu opens.
+TEST_F(PageActionsTest, ContextMenuActsOnTheRowUnderThePointer)
+{
+    const struct
+    {
+        const char* name;
+        bool points;
+        int selected; // by a left click first
+        int clicked;  // right-clicked
+        int entry;
+        std::vector<double> edited; // micrometers the editor opened with
+        std::vector<wxString> questions;
+        std::vector<double> readings; // afterwards
+    } cases[] = {
+        {"Delete point", true, 1, 3, ID_DELETE_POINT, {}, {"Delete reading ?"}, {1100, 1200}},
+        {"Change point", true, 1, 3, ID_CHANGE_POINT, {1300}, {}, {1100, 1200, 1310}},
+        {"Change point on the zero point", true, 2, 0, ID_CHANGE_POINT, {1000}, {}, {1100, 1200, 1300}},
+        {"no zero point", false, 1, 1, ID_CHANGE_POINT, {}, {}, {}},
+    };
+    const wxString suffix = UnderWindowManager() ? "_wm" : "";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        page->ClearAllReadings();
+        if (c.points)
+            TypeInPoints();
+        ClickRow(c.selected);
+        ASSERT_EQ(SelectedRows(grid), std::vector<int>{c.selected}) << "the left click did not select";
+
+        PointAnswers answers;
+        PointMenu menu(page, grid, frame);
+        menu.Choose(CellOnScreen(c.clicked), c.entry);
+        EXPECT_EQ(menu.opened(), c.points);
+        if (!c.points)
+            continue;
+        EXPECT_TRUE(menu.chosen()) << "the entry was not offered";
+        EXPECT_EQ(menu.selection(), std::vector<int>{c.clicked}) << "the clicked row is not the highlighted one";
+        EXPECT_EQ(answers.edited, c.edited);
+        EXPECT_EQ(answers.questions, c.questions);
+        EXPECT_EQ(Micrometers(page), c.readings);
+        EXPECT_EQ(page->GetCalculation()->m_X0, c.clicked == 0 ? 1010 : 1000);
+        if (c.entry == ID_CHANGE_POINT && c.clicked == 3)
+        {
+            // For people to look at: the right-clicked row highlighted, its menu open.
+            EXPECT_TRUE(menu.picture().IsOk());
+            menu.picture().SaveFile(VANTREL_TEST_OUTPUT_DIR "/page-actions-right-click" + suffix + ".png",
+                                    wxBITMAP_TYPE_PNG);
+        }
+    }
+}
+
+// "Delete reading ?" took Yes as its default button, so Return deleted the reading. No is the
+// default (the text unchanged); only Yes consents. On the real box under a window manager (which
+// gives the box the focus as a desktop does), Return keeps the reading.
+TEST_F(PageActionsTest, ReturnOnTheDeleteQuestionKeepsTheReading)
+{
+    PutPoints();
+    grid->SelectRow(2);
+    MessageSeen seen;
+    wxTEST_DIALOG(SendMenu(ID_DELETE_POINT), ExpectMessage(wxNO, &seen));
+    EXPECT_EQ(seen.message, "Delete reading ?");
+    EXPECT_EQ(seen.caption, "Chamber 1");
+    EXPECT_TRUE(seen.style & wxYES_NO);
+    EXPECT_TRUE(seen.style & wxNO_DEFAULT);
+    EXPECT_EQ(Micrometers(page), (std::vector<double>{1100, 1200, 1300}));
+
+    if (!UnderWindowManager())
+        return;
+    const ReturnOnBox answer = PressReturnWhile([&] { SendMenu(ID_DELETE_POINT); });
+    EXPECT_TRUE(answer.pressed) << "the question was not shown";
+    EXPECT_FALSE(answer.escapeNeeded) << "Return did not answer the question";
+    EXPECT_EQ(Micrometers(page), (std::vector<double>{1100, 1200, 1300})) << "Return deleted the reading";
+}
+
+// The reading editor opened by a command, run for real; during runs once it is up, and an editor
+// still open afterwards is cancelled, so that a failure never hangs the test.
+void WhileEditorOpen(wxWindow* window, const std::function<void()>& open,
+                     const std::function<void(ChangeReading*)>& during)
+{
+    bool ran = false;
+    window->CallAfter([&] {
+        ChangeReading* editor = nullptr;
+        PumpUntil(
+            [&] {
+                for (wxWindow* top : wxTopLevelWindows)
+                {
+                    editor = dynamic_cast<ChangeReading*>(top);
+                    if (editor && editor->IsModal() && editor->IsShownOnScreen())
+                        return true;
+                }
+                editor = nullptr;
+                return false;
+            },
+            5000);
+        ran = true;
+        if (!editor)
+        {
+            ADD_FAILURE() << "the reading editor did not open";
+            return;
+        }
+        during(editor);
+        if (editor->IsModal())
+            editor->EndModal(wxID_CANCEL);
+    });
+    open();
+    EXPECT_TRUE(ran);
+}
+
+// Puts the text into the field with real keys (an empty text by deleting what it shows).
+void TypeInto(wxTextCtrl* field, const char* text)
+{
+    field->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
+    field->SelectAll();
+    wxUIActionSimulator keys;
+    if (*text)
+        keys.Text(text);
+    else
+        keys.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 3000)) << "typed \"" << text << "\"";
+}
+
+// An empty micrometer was taken as 0: File > Add manual reading with both fields empty and Return
+// added the point (0, 0.00), an inner circumference below zero from which every later result was
+// computed; clearing the micrometer in "Change point" moved the reading to 0 the same way. The
+// editor refuses a micrometer that is not above 0 as it refuses one above its range; an empty
+// force stays 0, a real force.
+TEST_F(PageActionsTest, EditorRefusesAMicrometerNotAboveZero)
+{
+    const char* const refusal = "Validation conflict: Micrometer must be a number from 1 to 99999.";
+    const struct
+    {
+        const char* name;
+        int command; // of the main window, or the grid's change entry for row 1
+        const char* micrometer;
+        const char* force; // nullptr: left as shown
+        std::vector<double> readings; // afterwards
+    } cases[] = {
+        {"File > Add manual reading, both empty", ID_ADD_MANUAL_READING, "", "", {1100, 1200, 1300}},
+        {"Change point, micrometer cleared", ID_CHANGE_POINT, "", nullptr, {1100, 1200, 1300}},
+        {"File > Add manual reading, empty force", ID_ADD_MANUAL_READING, "1400", "", {1100, 1200, 1300, 1400}},
+    };
+    OnlyTheReadingEditor editors;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        page->ClearAllReadings();
+        PutPoints();
+        editors.refusals.clear();
+        grid->SelectRow(1);
+        bool stayedOpen = false;
+        WhileEditorOpen(
+            frame, [&] { c.command == ID_CHANGE_POINT ? SendMenu(c.command) : Command(c.command); },
+            [&](ChangeReading* editor) {
+                if (c.force)
+                    TypeInto(EditorFields::Force(editor), c.force);
+                TypeInto(EditorFields::Micrometer(editor), c.micrometer);
+                wxUIActionSimulator().Char(WXK_RETURN);
+                PumpUntil([&] { return !editor->IsModal() || !editors.refusals.empty(); }, 3000);
+                PumpUntil([] { return false; }, 100);
+                stayedOpen = editor->IsModal();
+            });
+        const bool refused = c.readings.size() == 3;
+        EXPECT_EQ(stayedOpen, refused);
+        EXPECT_EQ(editors.refusals, refused ? std::vector<std::string>{refusal} : std::vector<std::string>{});
+        EXPECT_EQ(Micrometers(page), c.readings);
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+        EXPECT_EQ(page->GetCalculation()->m_Readings.back().force, refused ? 5.0 : 0.0);
+    }
+}
+} // namespace
