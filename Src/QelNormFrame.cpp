@@ -18,6 +18,10 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 wxDEFINE_EVENT(EVT_DEVICE_CONNECTED, DeviceStatusEvent);
 wxDEFINE_EVENT(EVT_DEVICE_DISCONNECTED, DeviceStatusEvent);
 wxDEFINE_EVENT(EVT_DEVICE_STATUS, DeviceStatusEvent);
@@ -189,6 +193,16 @@ bool QelNormFrame::AnyPageModified() const
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
     {
         if (GetPage(i)->IsModified())
+            return true;
+    }
+    return false;
+}
+
+bool QelNormFrame::AnyPageUnsavedOrReading() const
+{
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        if (GetPage(i)->IsModified() || !GetPage(i)->CanStartReading())
             return true;
     }
     return false;
@@ -435,8 +449,20 @@ void QelNormFrame::OnSave(wxCommandEvent&)
 
 void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
 {
-    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) != wxYES)
+    const auto consented = [] {
+        return wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) == wxYES;
+    };
+    if (AnyPageUnsavedOrReading() && !consented())
         return;
+    // A countdown goes on while the file dialog (or a question) is open: a reading it brings is not
+    // covered by the answer above, and is asked about before the file replaces it.
+    std::vector<unsigned> changesAsked;
+    const auto noteChanges = [&] {
+        changesAsked.clear();
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            changesAsked.push_back(GetPage(i)->GetChangeCount());
+    };
+    noteChanges();
 
     wxFileDialog dialog(this, _("Load normalization data from file"), "", "", "XML files (*.xml|*.xml", wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
@@ -486,25 +512,42 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
         return;
     }
 
-    const wxString name = wxFileName(path).GetName();
+    // The pages the file replaces, each with its element.
+    std::vector<std::pair<QelNormTab*, wxXmlNode*>> loads;
     if (chambers.size() == 1)
     {
         if (QelNormTab* page = GetCurrentPage())
-        {
-            page->LoadFromXml(chambers.front());
-            page->SetFileName(name);
-        }
+            loads.emplace_back(page, chambers.front());
     }
     else
     {
         for (size_t index = 0; index < chambers.size() && index < static_cast<size_t>(kChamberCount); ++index)
         {
             if (QelNormTab* page = GetPage(index))
-            {
-                page->LoadFromXml(chambers[index]);
-                page->SetFileName(name);
-            }
+                loads.emplace_back(page, chambers[index]);
         }
+    }
+    const auto changedSinceAsked = [&] {
+        return std::any_of(loads.begin(), loads.end(), [&](const auto& load) {
+            const auto index = static_cast<size_t>(m_notebook->FindPage(load.first));
+            return load.first->GetChangeCount() != changesAsked[index];
+        });
+    };
+    while (changedSinceAsked())
+    {
+        noteChanges();
+        if (!consented())
+            return;
+    }
+
+    const wxString name = wxFileName(path).GetName();
+    for (const auto& [page, chamber] : loads)
+    {
+        // Ends a reading still under way: it belongs to the data the file replaces.
+        page->LoadFromXml(chamber);
+        page->SetFileName(name);
+        // The page holds exactly what the file holds.
+        page->ClearModified();
     }
     if (QelNormTab* page = GetCurrentPage())
         UpdateTitle(page->GetFileName());

@@ -281,6 +281,8 @@ void QelNormTab::ApplySettings()
 void QelNormTab::SetModified(bool modified)
 {
     m_modified = modified;
+    if (modified)
+        ++m_changeCount;
     if (modified && !m_fileName.empty())
     {
         m_fileName.clear();
