@@ -37,7 +37,7 @@ bool MeasureLabelsAgain(wxWindow* window)
     {
         if (child->IsTopLevel())
             continue;
-        if (auto* label = wxDynamicCast(child, wxStaticText))
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
         {
             const wxSize measured = label->GetBestSize();
             label->InvalidateBestSize();

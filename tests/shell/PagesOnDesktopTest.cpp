@@ -23,7 +23,7 @@ wxStaticText* ChamberNumber(QelNormTab* page)
     std::vector<wxWindow*> windows(page->GetChildren().begin(), page->GetChildren().end());
     for (size_t i = 0; i < windows.size(); ++i)
     {
-        if (auto* text = wxDynamicCast(windows[i], wxStaticText); text && text->GetLabel() == number)
+        if (auto* text = dynamic_cast<wxStaticText*>(windows[i]); text && text->GetLabel() == number)
             return text;
         for (wxWindow* child : windows[i]->GetChildren())
             windows.push_back(child);
