@@ -20,8 +20,11 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 wxDEFINE_EVENT(EVT_DEVICE_CONNECTED, DeviceStatusEvent);
 wxDEFINE_EVENT(EVT_DEVICE_DISCONNECTED, DeviceStatusEvent);
@@ -229,6 +232,16 @@ bool QelNormFrame::AnyPageModified() const
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
     {
         if (GetPage(i)->IsModified())
+            return true;
+    }
+    return false;
+}
+
+bool QelNormFrame::AnyPageUnsavedOrReading() const
+{
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        if (GetPage(i)->IsModified() || !GetPage(i)->CanStartReading())
             return true;
     }
     return false;
@@ -454,14 +467,17 @@ void QelNormFrame::OnSave(wxCommandEvent&)
     }
     wxXmlDocument document;
     document.SetRoot(root);
-    // The whole document in memory first: only the bytes that reach the disk count.
-    wxMemoryOutputStream memory;
-    document.Save(memory, kXmlIndent);
-    std::string bytes(memory.GetLength(), '\0');
-    memory.CopyTo(&bytes[0], bytes.size());
-
     const wxString failed =
         wxString::Format("The normalization data could not be saved to %s. The data have not been saved.", path);
+    // The whole document in memory first: only the bytes that reach the disk count.
+    wxMemoryOutputStream memory;
+    if (!document.Save(memory, kXmlIndent) || memory.GetLength() == 0)
+    {
+        ShowFailure(failed, "Save", wxOK | wxICON_ERROR | wxCENTRE, "The document could not be made.");
+        return;
+    }
+    std::string bytes(memory.GetLength(), '\0');
+    memory.CopyTo(&bytes[0], bytes.size());
     // Only data that reached the disk count as saved.
     if (WriteReplacing(path, bytes, failed, "Save", wxOK | wxICON_ERROR | wxCENTRE))
     {
@@ -472,8 +488,20 @@ void QelNormFrame::OnSave(wxCommandEvent&)
 
 void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
 {
-    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) != wxYES)
+    const auto consented = [] {
+        return wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) == wxYES;
+    };
+    if (AnyPageUnsavedOrReading() && !consented())
         return;
+    // A countdown goes on while the file dialog (or a question) is open: a reading it brings is not
+    // covered by the answer above, and is asked about before the file replaces it.
+    std::vector<unsigned> changesAsked;
+    const auto noteChanges = [&] {
+        changesAsked.clear();
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            changesAsked.push_back(GetPage(i)->GetChangeCount());
+    };
+    noteChanges();
 
     wxFileDialog dialog(this, _("Load normalization data from file"), "", "", "XML files (*.xml|*.xml", wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
@@ -531,25 +559,42 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
         return;
     }
 
-    const wxString name = wxFileName(path).GetName();
+    // The pages the file replaces, each with its element.
+    std::vector<std::pair<QelNormTab*, wxXmlNode*>> loads;
     if (chambers.size() == 1)
     {
         if (QelNormTab* page = GetCurrentPage())
-        {
-            page->LoadFromXml(chambers.front());
-            page->SetFileName(name);
-        }
+            loads.emplace_back(page, chambers.front());
     }
     else
     {
         for (size_t index = 0; index < chambers.size() && index < static_cast<size_t>(kChamberCount); ++index)
         {
             if (QelNormTab* page = GetPage(index))
-            {
-                page->LoadFromXml(chambers[index]);
-                page->SetFileName(name);
-            }
+                loads.emplace_back(page, chambers[index]);
         }
+    }
+    const auto changedSinceAsked = [&] {
+        return std::any_of(loads.begin(), loads.end(), [&](const auto& load) {
+            const auto index = static_cast<size_t>(m_notebook->FindPage(load.first));
+            return load.first->GetChangeCount() != changesAsked[index];
+        });
+    };
+    while (changedSinceAsked())
+    {
+        noteChanges();
+        if (!consented())
+            return;
+    }
+
+    const wxString name = wxFileName(path).GetName();
+    for (const auto& [page, chamber] : loads)
+    {
+        // Ends a reading still under way: it belongs to the data the file replaces.
+        page->LoadFromXml(chamber);
+        page->SetFileName(name);
+        // The page holds exactly what the file holds.
+        page->ClearModified();
     }
     if (QelNormTab* page = GetCurrentPage())
         UpdateTitle(page->GetFileName());

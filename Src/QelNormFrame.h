@@ -94,6 +94,9 @@ private:
     QelNormTab* GetPage(size_t index) const;
     QelNormTab* GetCurrentPage() const;
     bool AnyPageModified() const;
+    // Whether loading a file over the pages would lose something: unsaved readings, or a reading
+    // still under way (a countdown or an immediate reading), which the load ends.
+    bool AnyPageUnsavedOrReading() const;
 
     // Asks for the file a command writes, with extension added when the name has none; empty when
     // the command is to end.

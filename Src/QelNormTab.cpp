@@ -26,6 +26,39 @@ int RoundToInt(double value)
 {
     return static_cast<int>(std::lround(value));
 }
+
+// A label measures its text in the font GTK has applied to it, which on a page not yet shown can
+// still be the default font: the page was then laid out around a sliver of its large chamber number.
+// Measures the labels below the window again; whether any came out different.
+bool MeasureLabelsAgain(wxWindow* window)
+{
+    bool changed = false;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+        {
+            const wxSize measured = label->GetBestSize();
+            label->InvalidateBestSize();
+            changed = changed || label->GetBestSize() != measured;
+        }
+        changed = MeasureLabelsAgain(child) || changed;
+    }
+    return changed;
+}
+
+// Lays out the window and everything in it from the top, also the panels whose size stays.
+void LayOutAll(wxWindow* window)
+{
+    if (window->GetSizer())
+        window->Layout();
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (!child->IsTopLevel())
+            LayOutAll(child);
+    }
+}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(QelNormTab, wxPanel)
@@ -248,6 +281,8 @@ void QelNormTab::ApplySettings()
 void QelNormTab::SetModified(bool modified)
 {
     m_modified = modified;
+    if (modified)
+        ++m_changeCount;
     if (modified && !m_fileName.empty())
     {
         m_fileName.clear();
@@ -308,6 +343,9 @@ void QelNormTab::OnOnlineChanged(bool connected)
 
 void QelNormTab::OnTabActivated(int chamber, bool active)
 {
+    // Shown, the page has its fonts: a label measured before may have to be given its true size.
+    if (chamber == m_chamber && active && MeasureLabelsAgain(this))
+        LayOutAll(this);
     if (chamber != m_chamber || !m_timerDialog)
         return;
     if (m_timerDialog->IsShown() && !active)

@@ -89,6 +89,9 @@ public:
 
     // true also clears the data file's name (the readings no longer match it) and the title's.
     void SetModified(bool modified);
+    // Grows with every change of the readings, so that a command that asked before replacing
+    // them can tell whether more came meanwhile (a countdown ends also while a dialog is open).
+    unsigned GetChangeCount() const { return m_changeCount; }
     // Recalculates and fills the grid.
     void RefreshGrid();
     // Copies the chamber's settings into the calculation; also the Configuration's change callback.
@@ -153,6 +156,7 @@ private:
     bool m_online = false;
     wxString m_fileName;
     bool m_modified = false;
+    unsigned m_changeCount = 0;
     int m_chamber = 0;
     TimerDialog* m_timerDialog = nullptr;
     wxGrid* m_grid = nullptr;

@@ -99,7 +99,8 @@ public:
         : m_path(path), m_seen(seen), m_answer(answer)
     {
     }
-    // Runs then once the user has chosen (to make the file system change under the command).
+    // Runs then once the user has chosen, before the answer reaches the command (to make the file
+    // system or the pages change under it).
     ExpectFile Then(std::function<void()> then) const
     {
         ExpectFile e(*this);
@@ -116,10 +117,11 @@ protected:
             m_seen->wildcard = dialog->GetWildcard();
             m_seen->style = dialog->GetWindowStyle();
         }
-        if (m_answer != wxID_OK)
-            return m_answer;
-        dialog->SetPath(m_path);
-        PumpUntil([&] { return dialog->GetPath() == m_path; }, 2000);
+        if (m_answer == wxID_OK)
+        {
+            dialog->SetPath(m_path);
+            PumpUntil([&] { return dialog->GetPath() == m_path; }, 2000);
+        }
         if (m_then)
             m_then();
         return m_answer;

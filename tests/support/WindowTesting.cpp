@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
@@ -83,6 +84,20 @@ wxString ButtonLabelFault(wxButton* button)
                             "its label at %d,%d %dx%d",
                             button->GetLabel(), dark, size.x, gtkButton.width, gtkLabel.x, gtkLabel.y,
                             gtkLabel.width, gtkLabel.height);
+}
+
+wxString TextFault(wxStaticText* text, int minDark)
+{
+    const wxSize size = text->GetSize();
+    const wxSize best = text->GetBestSize();
+    const Allocation gtk = GtkAllocation(text->GetHandle());
+    const wxRect rect = text->GetRect().Intersect(wxRect(text->GetParent()->GetClientSize()));
+    const int dark = rect.IsEmpty() ? 0 : DarkPixels(Capture(text->GetParent()).GetSubImage(rect));
+    if (size == best && gtk.width == size.x && gtk.height == size.y && dark >= minDark)
+        return wxString();
+    return wxString::Format("\"%s\" with %d dark pixels; best size %dx%d, the toolkit's %dx%d, GTK's %dx%d at %d,%d",
+                            text->GetLabel(), dark, best.x, best.y, size.x, size.y, gtk.width, gtk.height, gtk.x,
+                            gtk.y);
 }
 
 void ExpectLabelDrawnAfterEachStep(wxButton* button, const std::vector<LabelStep>& steps, int rounds,

@@ -19,12 +19,17 @@ int CountPixels(const wxImage& image, const std::function<bool(int red, int gree
 int DarkPixels(const wxImage& image);
 
 class wxButton;
+class wxStaticText;
 
 // Why a shown button's label is not drawn inside it on the screen, or empty when it is: GTK must
 // give the button the width the toolkit gave it and the label widget a place inside it, and the
 // button's picture must hold the dark pixels of its text. (GTK is looked up at run time, so no GTK
 // headers are needed.)
 wxString ButtonLabelFault(wxButton* button);
+
+// Why a shown static text is not drawn whole on the screen, or empty when it is: the toolkit must
+// give it its best size, GTK the same size, and its picture must hold at least minDark dark pixels.
+wxString TextFault(wxStaticText* text, int minDark);
 
 // One change of a button's label: what is done, and the label it leaves.
 struct LabelStep

@@ -1,0 +1,270 @@
+// The chamber pages of the main window as a user meets them on a desktop (also run under a window
+// manager): every page drawn whole when it is shown for the first time, at start, after File > Open
+// and after File > New; and File > Open while a page takes a reading from the instrument.
+#include "HidSimulator.h"
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+// The large chamber number at the top left of a page.
+wxStaticText* ChamberNumber(QelNormTab* page)
+{
+    const wxString number = wxString::Format("%d", page->GetChamber());
+    std::vector<wxWindow*> windows(page->GetChildren().begin(), page->GetChildren().end());
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        if (auto* text = dynamic_cast<wxStaticText*>(windows[i]); text && text->GetLabel() == number)
+            return text;
+        for (wxWindow* child : windows[i]->GetChildren())
+            windows.push_back(child);
+    }
+    return nullptr;
+}
+
+// What happens to the pages before they are shown.
+struct FirstShowing
+{
+    const char* what;
+    int command; // 0: none
+};
+
+class PagesOnDesktop : public FolderFrameTest, public testing::WithParamInterface<FirstShowing>
+{
+protected:
+    // A fresh main window in place of the fixture's.
+    void NewFrame()
+    {
+        if (frame)
+            frame->Destroy();
+        PumpUntil([&] { return !frame; }, 3000);
+        FrameTest::SetUp();
+    }
+
+    // The command of the case, on a window that has shown only its first page.
+    void RunCommand(const wxString& file)
+    {
+        const int command = GetParam().command;
+        if (command == ID_OPEN)
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(file));
+            ASSERT_EQ(Page(3)->GetFileName(), "four");
+        }
+        else if (command != 0)
+        {
+            Command(command);
+        }
+    }
+};
+
+// The chamber number of a page shown for the first time was drawn as a clipped sliver in some runs:
+// the hidden page had been laid out with the number measured before GTK applied its large font, so
+// the label kept the size of the default font, and stayed so through later page changes. Each
+// page, in a new window each round (the fault depends on timing), must show its number and its Add
+// Point label whole, at their best size, as GTK has placed them, and its fields where the first
+// page has them.
+TEST_P(PagesOnDesktop, EveryPageIsDrawnWholeWhenFirstShown)
+{
+    const wxString file = PathOf("four.xml");
+    wxString document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization DateTime=\"2026-12-01 10:00:00\">";
+    for (int chamber = 1; chamber <= 4; ++chamber)
+        document += ChamberFixture(chamber);
+    document += "</Normalization>\n";
+    ASSERT_TRUE(wxFFile(file, "w").Write(document));
+
+    const wxString suffix = wxGetEnv("VANTREL_UNDER_WM", nullptr) ? "_wm" : "";
+    const int rounds = 4;
+    int faults = 0;
+    for (int round = 0; round < rounds && faults < 3; ++round)
+    {
+        if (round > 0)
+            NewFrame();
+        ASSERT_TRUE(frame);
+        PumpUntil([] { return false; }, 100);
+        RunCommand(file);
+        for (size_t index : {size_t(1), size_t(2), size_t(3), size_t(0)})
+        {
+            Notebook()->SetSelection(index);
+            wxStaticText* number = ChamberNumber(Page(index));
+            auto* button = wxDynamicCast(Page(index)->FindWindow(ID_ADD_POINT), wxButton);
+            ASSERT_TRUE(number && button);
+            wxString fault;
+            const auto drawn = [&] {
+                fault = TextFault(number, 60);
+                if (fault.empty())
+                    fault = ButtonLabelFault(button);
+                return fault.empty();
+            };
+            const bool whole = PumpUntil(drawn, 1500);
+            // Measured again, the page is laid out as the first one: its fields keep their places.
+            for (int id : {int(ID_MICROMETER), 501, 502, 503, 504, 505, 506, 507})
+            {
+                wxWindow* control = Page(index)->FindWindow(id);
+                ASSERT_TRUE(control) << id;
+                EXPECT_EQ(control->GetRect(), Page(0)->FindWindow(id)->GetRect())
+                    << "round " << round << ", page " << index + 1 << ", window " << id;
+            }
+            // A picture to look at: the third page as first shown, or the first fault.
+            const wxString picture = wxString::Format(VANTREL_TEST_OUTPUT_DIR "/pages-first-shown-%s%s%s.png",
+                                                      GetParam().what, whole ? "" : "-fault", suffix);
+            if ((whole && round == 0 && index == 2) || (!whole && faults == 0))
+                Capture(frame).SaveFile(picture, wxBITMAP_TYPE_PNG);
+            if (whole)
+                continue;
+            ++faults;
+            ADD_FAILURE() << "round " << round << ", page " << index + 1 << ": " << fault;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StartOpenNew, PagesOnDesktop,
+                         testing::Values(FirstShowing{"start", 0}, FirstShowing{"open", ID_OPEN},
+                                         FirstShowing{"new", ID_NEW}),
+                         [](const testing::TestParamInfo<FirstShowing>& info) { return std::string(info.param.what); });
+
+// File > Open while chamber 1 counts down to its zero point at 1000, or holds one typed in.
+struct OpenDuringReading
+{
+    const char* what;
+    bool countdown;      // else a zero point typed in and nothing under way
+    int firstAnswer;     // to the question before the file dialog
+    bool chooserWaits;   // the file dialog stays open until the countdown has measured the point
+    int chooserAnswer;   // wxID_OK or wxID_CANCEL
+    int secondAnswer;    // to the question after the file dialog; 0: none is expected
+    bool loaded;         // the page holds the file's chamber in the end, else its own zero point
+};
+
+const OpenDuringReading kOpenDuringReading[] = {
+    {"refused before the file dialog", true, wxNO, false, 0, 0, false},
+    {"point measured in the dialog, load refused", true, wxYES, true, wxID_OK, wxNO, false},
+    {"point measured in the dialog, load confirmed", true, wxYES, true, wxID_OK, wxYES, true},
+    {"point measured in the dialog, dialog cancelled", true, wxYES, true, wxID_CANCEL, 0, false},
+    {"file chosen during the countdown", true, wxYES, false, wxID_OK, 0, true},
+    {"typed-in point replaced", false, wxYES, false, wxID_OK, 0, true},
+};
+
+class OpenWhileReading : public FolderFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderFrameTest::SetUp();
+        m_zelk = hidsim::Attach(hidsim::Family::Zelk);
+        hidsim::SetForces(m_zelk, {0.5f, 0.5f, 0.5f, 0.5f});
+        ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
+    }
+
+    void TearDown() override
+    {
+        hidsim::Detach(m_zelk);
+        PumpUntil([&] { return StatusText().empty(); }, 10000);
+        FolderFrameTest::TearDown();
+    }
+
+    hidsim::DeviceId m_zelk = 0;
+};
+
+// A reading that a countdown completed while Open's file dialog showed was replaced by the file
+// without a question, and a loaded page stayed marked unsaved although it held exactly the file. A
+// reading under way counts as unsaved data for the question; a point that arrives while the dialog
+// shows is asked about again; Cancel and No lose nothing; after a load the page is saved and no
+// reading lands on it later.
+TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
+{
+    const wxString file = PathOf("one.xml");
+    ASSERT_TRUE(wxFFile(file, "w").Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization>" +
+                                          ChamberFixture(1) + "</Normalization>\n"));
+    QelNormTab* page = Page(0);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    ASSERT_TRUE(field && button);
+    const auto measured = [&] { return page->GetCalculation()->HasZeroPoint() && page->CanStartReading(); };
+
+    for (const OpenDuringReading& c : kOpenDuringReading)
+    {
+        SCOPED_TRACE(c.what);
+        if (page->IsModified())
+        {
+            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
+        }
+        else
+        {
+            Command(ID_NEW);
+        }
+        ASSERT_FALSE(page->IsModified());
+        if (c.countdown)
+        {
+            page->GetConfiguration().delayTime = 3;
+            page->GetConfiguration().onlineAverageTime = 1;
+            field->ChangeValue("1000");
+            wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+            ASSERT_FALSE(page->CanStartReading()) << "no countdown";
+        }
+        else
+        {
+            page->SetInitialReading(1000, 0.5);
+        }
+
+        MessageSeen first, second;
+        const ExpectFile chooser = ExpectFile(file, nullptr, c.chooserAnswer).Then([&] {
+            if (c.chooserWaits)
+            {
+                EXPECT_TRUE(PumpUntil(measured, 8000)) << "the countdown measured nothing";
+            }
+        });
+        if (c.firstAnswer == wxNO)
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectMessage(wxNO, &first));
+        }
+        else if (c.secondAnswer == 0)
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectMessage(wxYES, &first), chooser);
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectMessage(wxYES, &first), chooser,
+                          ExpectMessage(c.secondAnswer, &second));
+            EXPECT_EQ(second.caption, "Load file");
+            EXPECT_EQ(second.message, "There are unsaved data. Are you sure you want to continue?");
+            EXPECT_TRUE(second.style & wxNO_DEFAULT);
+        }
+        EXPECT_EQ(first.caption, "Load file");
+        EXPECT_EQ(first.message, "There are unsaved data. Are you sure you want to continue?");
+        EXPECT_TRUE(first.style & wxNO_DEFAULT);
+
+        // Past the end of a countdown still running, and of an immediate reading it could fall back to.
+        if (c.countdown && !c.loaded)
+            EXPECT_TRUE(PumpUntil(measured, 8000)) << "the countdown measured nothing";
+        else
+            PumpUntil([] { return false; }, 3500);
+        const Calculation& calculation = *page->GetCalculation();
+        EXPECT_TRUE(page->CanStartReading());
+        if (c.loaded)
+        {
+            EXPECT_EQ(calculation.m_X0, 1010);
+            EXPECT_EQ(calculation.m_Readings.size(), 3u);
+            EXPECT_FALSE(page->IsModified());
+            EXPECT_EQ(page->GetFileName(), "one");
+            EXPECT_EQ(frame->GetTitle(), "Vantrel - one");
+        }
+        else
+        {
+            EXPECT_EQ(calculation.m_X0, 1000);
+            EXPECT_TRUE(calculation.m_Readings.empty());
+            EXPECT_TRUE(page->IsModified());
+            EXPECT_EQ(frame->GetTitle(), "Vantrel");
+        }
+    }
+}
+} // namespace
