@@ -227,16 +227,6 @@ QelNormTab* QelNormFrame::GetCurrentPage() const
     return selection == wxNOT_FOUND ? nullptr : GetPage(static_cast<size_t>(selection));
 }
 
-bool QelNormFrame::AnyPageModified() const
-{
-    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-    {
-        if (GetPage(i)->IsModified())
-            return true;
-    }
-    return false;
-}
-
 bool QelNormFrame::AnyPageUnsavedOrReading() const
 {
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
@@ -263,7 +253,7 @@ void QelNormFrame::OnChangedSize(wxSizeEvent&)
 
 void QelNormFrame::OnClose(wxCloseEvent& event)
 {
-    if (AnyPageModified() &&
+    if (AnyPageUnsavedOrReading() &&
         wxMessageBox("Vantrel will be closed without saving data. Make sure the data has been saved to a file "
                      "before closing Vantrel. Do you want to close Vantrel?",
                      kAppName, kDiscardQuestionStyle, nullptr) != wxYES)
@@ -365,7 +355,7 @@ void QelNormFrame::OnAddManualReading(wxCommandEvent&)
 
 void QelNormFrame::OnClearAllReadings(wxCommandEvent&)
 {
-    if (AnyPageModified() && wxMessageBox(kUnsavedQuestion, "New", kDiscardQuestionStyle, nullptr) != wxYES)
+    if (AnyPageUnsavedOrReading() && wxMessageBox(kUnsavedQuestion, "New", kDiscardQuestionStyle, nullptr) != wxYES)
         return;
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
         GetPage(i)->ClearAllReadings();

@@ -93,9 +93,8 @@ private:
     // The page at the index, or null.
     QelNormTab* GetPage(size_t index) const;
     QelNormTab* GetCurrentPage() const;
-    bool AnyPageModified() const;
-    // Whether loading a file over the pages would lose something: unsaved readings, or a reading
-    // still under way (a countdown or an immediate reading), which the load ends.
+    // Whether replacing the pages' data (Open, New, closing) would lose something: unsaved
+    // readings, or a reading still under way (a countdown or an immediate reading), which it ends.
     bool AnyPageUnsavedOrReading() const;
 
     // Asks for the file a command writes, with extension added when the name has none; empty when

@@ -267,4 +267,44 @@ TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
         }
     }
 }
+
+// New and closing the window ended a countdown without a word when nothing was unsaved yet, so the
+// reading under way was lost. They ask as Open does; No lets the countdown measure its point.
+TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
+{
+    QelNormTab* page = Page(0);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    ASSERT_TRUE(field && button);
+    const struct
+    {
+        int command;
+        const char* caption;
+    } cases[] = {{ID_NEW, "New"}, {wxID_EXIT, "Vantrel"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        if (page->IsModified())
+        {
+            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
+        }
+        ASSERT_FALSE(page->IsModified());
+        page->GetConfiguration().delayTime = 3;
+        page->GetConfiguration().onlineAverageTime = 1;
+        field->ChangeValue("1000");
+        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        ASSERT_FALSE(page->CanStartReading()) << "no countdown";
+
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(c.command), ExpectMessage(wxNO, &seen));
+        EXPECT_EQ(seen.caption, c.caption);
+        EXPECT_TRUE(seen.style & wxNO_DEFAULT);
+        ASSERT_TRUE(frame) << "the window closed";
+        EXPECT_TRUE(PumpUntil([&] { return page->GetCalculation()->HasZeroPoint() && page->CanStartReading(); }, 8000))
+            << "the countdown was ended";
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+    }
+}
 } // namespace
