@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,7 +142,9 @@ TEST_F(SettingsPanelTest, FieldsShowTheConfiguration)
 
     // For people to look at: the panel as the page shows it.
     PumpUntil([] { return false; }, 200);
-    Capture(m_panel).SaveFile(VANTREL_TEST_OUTPUT_DIR "/settings-panel.png", wxBITMAP_TYPE_PNG);
+    Capture(m_panel).SaveFile(std::getenv("VANTREL_UNDER_WM") ? VANTREL_TEST_OUTPUT_DIR "/settings-panel-wm.png"
+                                                              : VANTREL_TEST_OUTPUT_DIR "/settings-panel.png",
+                              wxBITMAP_TYPE_PNG);
 }
 
 // Guards against out-of-range values reaching the settings file (or the calculation through the
