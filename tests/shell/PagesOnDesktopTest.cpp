@@ -170,6 +170,23 @@ protected:
         FolderFrameTest::TearDown();
     }
 
+    // Presses Add Point on chamber 1 at 1000 with a countdown of 3 s; false when none started.
+    bool StartCountdown()
+    {
+        QelNormTab* page = Page(0);
+        auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+        auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+        if (!field || !button)
+            return false;
+        page->GetConfiguration().delayTime = 3;
+        page->GetConfiguration().onlineAverageTime = 1;
+        field->ChangeValue("1000");
+        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        return !page->CanStartReading();
+    }
+
     hidsim::DeviceId m_zelk = 0;
 };
 
@@ -184,9 +201,6 @@ TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
     ASSERT_TRUE(wxFFile(file, "w").Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization>" +
                                           ChamberFixture(1) + "</Normalization>\n"));
     QelNormTab* page = Page(0);
-    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
-    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
-    ASSERT_TRUE(field && button);
     const auto measured = [&] { return page->GetCalculation()->HasZeroPoint() && page->CanStartReading(); };
 
     for (const OpenDuringReading& c : kOpenDuringReading)
@@ -203,13 +217,7 @@ TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
         ASSERT_FALSE(page->IsModified());
         if (c.countdown)
         {
-            page->GetConfiguration().delayTime = 3;
-            page->GetConfiguration().onlineAverageTime = 1;
-            field->ChangeValue("1000");
-            wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
-            click.SetEventObject(button);
-            button->ProcessWindowEvent(click);
-            ASSERT_FALSE(page->CanStartReading()) << "no countdown";
+            ASSERT_TRUE(StartCountdown()) << "no countdown";
         }
         else
         {
@@ -273,9 +281,6 @@ TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
 TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
 {
     QelNormTab* page = Page(0);
-    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
-    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
-    ASSERT_TRUE(field && button);
     const struct
     {
         int command;
@@ -289,13 +294,7 @@ TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
             wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
         }
         ASSERT_FALSE(page->IsModified());
-        page->GetConfiguration().delayTime = 3;
-        page->GetConfiguration().onlineAverageTime = 1;
-        field->ChangeValue("1000");
-        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-        ASSERT_FALSE(page->CanStartReading()) << "no countdown";
+        ASSERT_TRUE(StartCountdown()) << "no countdown";
 
         MessageSeen seen;
         wxTEST_DIALOG(Command(c.command), ExpectMessage(wxNO, &seen));
