@@ -3,15 +3,18 @@
 #include "DataFileCheck.h"
 #include "FileBounds.h"
 #include "NumberFormat.h"
+#include "ReplacingFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 AppConfiguration* g_appConfiguration = nullptr;
 
@@ -30,8 +33,7 @@ bool IsReadableSettingsFile(const wxString& path)
     return IsPlainFileWithin(path, MaxSettingsFileSize);
 }
 
-// Opens an INI file by its full path, reading what it holds. Destroying the object writes a
-// changed file. An entry in its place that is no settings file is removed first: the file is then
+// Opens an INI file by its full path, reading what it holds. An entry in its place that is no settings file is removed first: the file is then
 // written anew with what the program holds.
 std::unique_ptr<wxFileConfig> OpenIni(const wxString& path)
 {
@@ -39,6 +41,23 @@ std::unique_ptr<wxFileConfig> OpenIni(const wxString& path)
         wxRemoveFile(path);
     return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+}
+
+// Writes what config holds to path. The old file gives way only to a complete new one that has
+// reached the disk, so a full disk or a power cut during a save never leaves a settings file cut
+// short or missing; a settings file that is a link stays one. A failure is not reported: the old
+// file stays as it was.
+void SaveIni(wxFileConfig& config, const wxString& path)
+{
+    // Written here, never by the object's destructor.
+    config.DisableAutoSave();
+    wxMemoryOutputStream memory;
+    if (!config.Save(memory, wxConvUTF8))
+        return;
+    std::string bytes(memory.GetLength(), '\0');
+    if (!bytes.empty())
+        memory.CopyTo(&bytes[0], bytes.size());
+    ReplacingFile::WriteWhole(path, bytes);
 }
 
 void EnsureSettingsDirectory()
@@ -183,7 +202,7 @@ bool Configuration::Save()
         config->Write("/Sounds/friendlyName", wxString(soundFriendlyName));
         config->Write("/Info/Description", description);
         config->Write("/Info/User", user);
-        config.reset();
+        SaveIni(*config, GetFilePath());
     }
     if (onChanged)
         onChanged();
@@ -217,8 +236,9 @@ void AppConfiguration::Save()
 {
     wxLogNull quiet;
     EnsureSettingsDirectory();
-    auto config = OpenIni(SettingsPath(AppConfigFileName));
+    const wxString path = SettingsPath(AppConfigFileName);
+    auto config = OpenIni(path);
     config->Write("/unit", static_cast<long>(unit));
     changed();
-    config.reset();
+    SaveIni(*config, path);
 }

@@ -1,17 +1,20 @@
 #include "AssertRecorder.h"
 #include "Configuration.h"
 #include "DataFileCheck.h"
+#include "LibcFaults.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -363,4 +366,69 @@ TEST_F(ConfigurationTest, TextsAreCutToWhatADataFileHolds)
     EXPECT_GE(utf8.length(), DataFileCheck::MaxValueLength - 1);
     EXPECT_EQ(std::string(utf8.data(), utf8.length()), ("x" + description).substr(0, utf8.length()));
     EXPECT_EQ(config.user, "short");
+}
+
+// A settings file was rewritten through a temporary that was never flushed, after the old file had
+// been removed: a power cut could leave the chamber's settings empty or missing. The new file now
+// reaches the disk before it takes the old one's name, and the folder after.
+TEST_F(ConfigurationTest, SettingsReachTheDiskBeforeTheyReplaceTheFile)
+{
+    Configuration config(1);
+    config.Save(); // makes the folder and a first file
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(home.SettingsDir().c_str(), real), nullptr);
+    const std::string folder = real, target = folder + "/01 Settings.ini";
+
+    config.eyePiece = 2.5;
+    std::vector<LibcFaults::Call> calls;
+    {
+        LibcFaults::Watch watch(folder);
+        config.Save();
+        calls = watch.Calls();
+    }
+    std::vector<std::string> steps;
+    for (const LibcFaults::Call& call : calls)
+    {
+        if (call.op == LibcFaults::Op::Fsync)
+            steps.push_back(call.path == folder ? "fsync folder" : call.path == target ? "fsync target" : "fsync temp");
+        else if (call.op == LibcFaults::Op::Rename)
+            steps.push_back(call.to == target ? "rename onto target" : "rename elsewhere");
+    }
+    const std::vector<std::string> expected = {"fsync temp", "rename onto target", "fsync folder"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(Configuration(1).eyePiece, 2.5);
+}
+
+// A settings file kept elsewhere behind a symbolic link (a synchronised folder, say) lost its link
+// at the first save: the link became a file of its own and the linked file kept the old settings.
+TEST_F(ConfigurationTest, ASettingsFileBehindALinkStaysLinked)
+{
+    const std::string elsewhere = home.Path() + "/synced";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/01 Settings.ini") << "eyePiece=1.8\n";
+    std::ofstream(elsewhere + "/Config.ini") << "unit=1\n";
+    fs::create_directories(home.SettingsDir());
+    fs::create_symlink(elsewhere + "/01 Settings.ini", SettingsFile("01 Settings.ini"));
+    fs::create_symlink(elsewhere + "/Config.ini", SettingsFile("Config.ini"));
+
+    Configuration config(1);
+    EXPECT_EQ(config.eyePiece, 1.8);
+    config.eyePiece = 2.2;
+    config.Save();
+    AppConfiguration app;
+    app.Load();
+    EXPECT_EQ(app.unit, ForceUnitMode::MilliNewton);
+    app.unit = ForceUnitMode::Gram;
+    app.Save();
+
+    for (const char* name : {"01 Settings.ini", "Config.ini"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(SettingsFile(name)));
+    }
+    EXPECT_EQ(Configuration(1).eyePiece, 2.2);
+    std::ifstream linked(elsewhere + "/Config.ini");
+    std::stringstream text;
+    text << linked.rdbuf();
+    EXPECT_NE(text.str().find("unit=2"), std::string::npos);
 }
