@@ -35,28 +35,19 @@ public:
 
     bool IsOk() const { return m_parser != nullptr; }
 
-    // Parses all the bytes at once.
+    // Parses all the bytes at once; a pass stopped at a bound keeps that bound as its result.
     void ParseAll(const char* data, std::size_t size)
     {
-        Parsed(XML_Parse(m_parser.get(), data, static_cast<int>(size), XML_TRUE), true);
+        const XML_Status status = XML_Parse(m_parser.get(), data, static_cast<int>(size), XML_TRUE);
+        if (status != XML_STATUS_ERROR)
+            m_result = DataFileCheck::Accepted;
+        else if (!m_stopped)
+            m_result = DataFileCheck::Unusable;
     }
 
     DataFileCheck::Result Result() const { return m_result; }
 
 private:
-    bool Parsed(XML_Status status, bool last)
-    {
-        if (status == XML_STATUS_ERROR)
-            return Finish(m_stopped ? m_result : DataFileCheck::Unusable);
-        return last ? Finish(DataFileCheck::Accepted) : true;
-    }
-
-    bool Finish(DataFileCheck::Result result)
-    {
-        m_result = result;
-        return false;
-    }
-
     // Ends the pass with result.
     void Stop(DataFileCheck::Result result)
     {
