@@ -2,6 +2,7 @@
 
 #include "Calculation.h"
 #include "Configuration.h"
+#include "FileBounds.h"
 #include "NumberFormat.h"
 
 #include <wx/xml/xml.h>
@@ -27,29 +28,6 @@ wxString ExactText(double value)
 wxString RoundedText(double value)
 {
     return std::isfinite(value) ? FormatFixed(value, Decimals) : wxString();
-}
-
-// Whether XML 1.0 lets a document hold the character: tab, line feed, carriage return and the
-// code points from U+0020 on, except the surrogates and U+FFFE, U+FFFF.
-bool IsXmlChar(wxUniChar::value_type c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The text with every character XML cannot hold (a vertical tab pasted from a word processor,
-// other control characters, a lone surrogate) as a blank: written as it is, the file would not
-// open again.
-wxString XmlText(const wxString& text)
-{
-    wxString safe;
-    safe.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        safe += IsXmlChar(c.GetValue()) ? c : wxUniChar(' ');
-    }
-    return safe;
 }
 
 // <name>value</name> as the last child of parent; an empty value still gets its (empty) text node.
@@ -101,8 +79,9 @@ int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& conf
     rootnode->AddAttribute("Chamber", wxString::Format("%d", chamber));
 
     wxXmlNode* settings = new wxXmlNode(wxXML_ELEMENT_NODE, "Settings");
-    AddValue(settings, "Description", configuration.description);
-    AddValue(settings, "User", configuration.user);
+    // The texts as the file is checked when it is opened, whatever road brought them here.
+    AddValue(settings, "Description", DataFileText(configuration.description));
+    AddValue(settings, "User", DataFileText(configuration.user));
     AddValue(settings, "DelayTime", wxString::Format("%d", configuration.delayTime));
     AddValue(settings, "EyePiece", ExactText(configuration.eyePiece));
     AddValue(settings, "IC", ExactText(configuration.ic));
@@ -189,9 +168,9 @@ void ChamberXml::Load(const wxXmlNode* element, Configuration& configuration, Ca
                 else if (name == "TargetPressure")
                     ReadNumber(value, configuration.targetPressure);
                 else if (name == "Description")
-                    configuration.description = TextOf(value);
+                    configuration.description = DataFileText(TextOf(value));
                 else if (name == "User")
-                    configuration.user = TextOf(value);
+                    configuration.user = DataFileText(TextOf(value));
             }
         }
     }

@@ -1,6 +1,5 @@
 #include "Configuration.h"
 
-#include "DataFileCheck.h"
 #include "FileBounds.h"
 #include "NumberFormat.h"
 #include "ReplacingFile.h"
@@ -179,8 +178,8 @@ bool Configuration::Load()
     config->Read("/Info/Description", &description);
     config->Read("/Info/User", &user);
     // A text longer than a data file may hold would make the saved file one that cannot be opened.
-    description = CutToUtf8Bytes(description, DataFileCheck::MaxValueLength);
-    user = CutToUtf8Bytes(user, DataFileCheck::MaxValueLength);
+    description = DataFileText(description);
+    user = DataFileText(user);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "FileBounds.h"
 
+#include "DataFileCheck.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -21,4 +23,32 @@ wxString CutToUtf8Bytes(const wxString& text, std::size_t maxBytes)
     while (count > 0 && (static_cast<unsigned char>(utf8.data()[count]) & 0xC0) == 0x80)
         --count;
     return wxString::FromUTF8(utf8.data(), count);
+}
+
+namespace
+{
+// Whether XML 1.0 lets a document hold the character: tab, line feed, carriage return and the
+// code points from U+0020 on, except the surrogates and U+FFFE, U+FFFF.
+bool IsXmlChar(wxUniChar::value_type c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+} // namespace
+
+wxString XmlText(const wxString& text)
+{
+    wxString safe;
+    safe.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        safe += IsXmlChar(c.GetValue()) ? c : wxUniChar(' ');
+    }
+    return safe;
+}
+
+wxString DataFileText(const wxString& text)
+{
+    return CutToUtf8Bytes(XmlText(text), DataFileCheck::MaxValueLength);
 }

@@ -15,3 +15,14 @@ bool IsPlainFileWithin(const wxString& path, std::uint64_t maxBytes);
 
 // The text cut to at most maxBytes bytes of UTF-8, at a character boundary.
 wxString CutToUtf8Bytes(const wxString& text, std::size_t maxBytes);
+
+// The text with every character XML cannot hold (a vertical tab pasted from a word processor,
+// other control characters, a lone surrogate) as a blank: written as it is, a data file would not
+// open again.
+wxString XmlText(const wxString& text);
+
+// A description or user as a data file holds it: XmlText, cut to the longest value a data file
+// may hold (in bytes of UTF-8, as the file is checked when it is opened). Every road by which such
+// a text enters (typing, pasting, the settings file, a data file) and the writer measure it so,
+// and every file the program saves opens again.
+wxString DataFileText(const wxString& text);

@@ -1,6 +1,8 @@
 #include "SettingsDlg.h"
 
 #include "Configuration.h"
+#include "DataFileCheck.h"
+#include "FileBounds.h"
 #include "RangeRefusal.h"
 
 #include <wx/button.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -64,6 +67,13 @@ bool IsAcceptable(const NumericField& field, const wxString& text)
            value <= field.range.max;
 }
 
+// The bytes the character takes in UTF-8 (a lone surrogate as the three it would take).
+size_t Utf8Length(wxUniChar c)
+{
+    const wxUniChar::value_type code = c.GetValue();
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
 bool IsSettingsField(int id)
 {
     return id >= SettingsPanel::ID_TISSUE_LENGTH && id <= SettingsPanel::ID_DELAY_TIME;
@@ -83,12 +93,12 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     auto* descriptionBox = new wxBoxSizer(wxVERTICAL);
     descriptionBox->Add(new wxStaticText(this, wxID_ANY, "Description"), 0, wxALL, 5);
     m_description = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
-#ifdef __WXGTK__
-    // GTK's multi-line control has no length limit of its own.
-    m_description->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnDescriptionText, this);
-#else
+#ifndef __WXGTK__
     m_description->SetMaxLength(DescriptionMaxLength);
 #endif
+    // GTK's multi-line control has no length limit of its own, and no control counts the bytes a
+    // data file holds.
+    m_description->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnDescriptionText, this);
     descriptionBox->Add(m_description, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(descriptionBox, 1, wxEXPAND | wxBOTTOM, 5);
 
@@ -120,6 +130,18 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
     if (m_trimPending)
         TrimDescription();
     TransferDataFromWindow();
+    // What is saved is what the field shows, and what is saved opens again.
+    const std::pair<wxTextCtrl*, wxString*> texts[] = {{m_description, &m_configuration->description},
+                                                       {m_user, &m_configuration->user}};
+    for (const auto& [field, text] : texts)
+    {
+        const wxString fitted = DataFileText(*text);
+        if (fitted != *text)
+        {
+            *text = fitted;
+            field->ChangeValue(fitted);
+        }
+    }
     m_configuration->Save();
 }
 
@@ -141,16 +163,34 @@ void DescriptionAndUserPanel::TrimDescription()
 {
     m_trimPending = false;
     const wxString text = m_description->GetValue();
-    const long length = static_cast<long>(text.length());
-    // Typing or pasting beyond the limit loses what went beyond it, as a length-limited control
-    // would. A longer text that came from the settings file stays whole, and may be shortened but
-    // not lengthened.
-    const long allowed = std::max<long>(DescriptionMaxLength, m_descriptionLength);
-    if (length > allowed && text != m_configuration->description)
+    // A text that came from the settings file or a data file is taken whole.
+    if (text != m_configuration->description)
     {
-        const long end = m_description->GetInsertionPoint();
-        const long start = std::max(0L, end - (length - allowed));
-        m_description->Remove(start, end);
+        // Typing or pasting beyond the limit loses what went beyond it, as a length-limited
+        // control would: what was just put in before the cursor gives way. The limit is 200
+        // characters, or the length of a longer text that came from a file, which may be
+        // shortened but not lengthened; and never more bytes than a data file holds, so that
+        // replacing letters by wider ones cannot grow the text past what a saved file may hold.
+        const long length = static_cast<long>(text.length());
+        const long allowed = std::max<long>(DescriptionMaxLength, m_descriptionLength);
+        const long end = std::min(m_description->GetInsertionPoint(), length);
+        long start = std::max(0L, end - std::max(0L, length - allowed));
+        size_t bytes = 0;
+        for (long i = 0; i < length; ++i)
+            bytes += i < start || i >= end ? Utf8Length(text[i]) : 0;
+        while (bytes > DataFileCheck::MaxValueLength && start > 0)
+            bytes -= Utf8Length(text[--start]);
+        if (start < end)
+            m_description->Remove(start, end);
+        // A character a data file cannot hold shows as the blank it is saved as.
+        const wxString value = m_description->GetValue();
+        const wxString fitted = XmlText(value);
+        if (fitted != value)
+        {
+            const long point = m_description->GetInsertionPoint();
+            m_description->ChangeValue(fitted);
+            m_description->SetInsertionPoint(point);
+        }
     }
     m_descriptionLength = static_cast<long>(m_description->GetValue().length());
 }

@@ -6,6 +6,9 @@
 #include "ShellFixture.h"
 
 #include "ChamberXml.h"
+#include "Configuration.h"
+#include "DataFileCheck.h"
+#include "SettingsDlg.h"
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
@@ -88,6 +91,41 @@ protected:
         }
     }
     void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
+    // The page's description field.
+    static wxTextCtrl* DescriptionField(QelNormTab* page)
+    {
+        for (wxWindowList::compatibility_iterator node = page->GetChildren().GetFirst(); node; node = node->GetNext())
+        {
+            if (wxTextCtrl* found = FindIn<DescriptionAndUserPanel>(node->GetData()))
+                return found;
+        }
+        return nullptr;
+    }
+    // The first text field of the first Panel at or below window.
+    template <typename Panel> static wxTextCtrl* FindIn(wxWindow* window)
+    {
+        if (dynamic_cast<Panel*>(window))
+        {
+            for (wxWindow* child : window->GetChildren())
+            {
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                    return text;
+            }
+        }
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (wxTextCtrl* found = FindIn<Panel>(child))
+                return found;
+        }
+        return nullptr;
+    }
+    // The focus leaves the field, as a click elsewhere makes it.
+    static void Leave(wxWindow* window)
+    {
+        wxFocusEvent event(wxEVT_KILL_FOCUS, window->GetId());
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
 };
 
 // Four chambers saved and opened again come back as they were, in a file that a second parser
@@ -477,6 +515,88 @@ TEST_F(FileCommandsTest, TextsWithCharactersXmlCannotHoldOpenAgain)
     EXPECT_EQ(Page(0)->GetFileName(), "pasted");
     EXPECT_EQ(Page(0)->GetConfiguration().description, "one two" + kept + "      ");
     EXPECT_EQ(Page(0)->GetConfiguration().user, "a b");
+}
+
+// The description is limited in characters where it is typed and in bytes of UTF-8 where a data
+// file is checked: a long description that a data file or the settings file brought, with a letter
+// replaced by a wider one or text pasted into it, was saved longer than a data file may hold, and
+// Open then refused the file (error 8): the morning's readings were lost. However the text grows in
+// the field, the field shows what is saved and the saved file opens again.
+TEST_F(FileCommandsTest, DescriptionsGrownInTheFieldOpenAgain)
+{
+    const size_t limit = DataFileCheck::MaxValueLength;
+    const wxString e = wxString::FromUTF8("\xC3\xA9");     // two bytes
+    const wxString kan = wxString::FromUTF8("\xE6\xBC\xA2"); // three bytes
+    struct Case
+    {
+        const char* name;
+        bool fromSettingsFile; // else from a data file
+        wxString loaded;
+        long selectFrom; // replaced by inserted; -1: inserted at the end
+        wxString inserted;
+    };
+    const Case cases[] = {
+        {"last letter of a data file's description typed as a wider one", false, wxString('a', limit),
+         static_cast<long>(limit) - 1, e},
+        {"a wide letter pasted at the end of a data file's description", false, wxString('a', limit), -1, kan},
+        {"the settings file's description replaced by as many wide letters", true, wxString('x', limit), 0,
+         [&] {
+             wxString text;
+             for (size_t i = 0; i < limit; ++i)
+                 text += kan;
+             return text;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString settingsFile = GetSettingsDirectory().GetPath() + "/01 Settings.ini";
+        if (c.fromSettingsFile)
+        {
+            ASSERT_TRUE(wxFileName::Mkdir(GetSettingsDirectory().GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+            WriteText(settingsFile,
+                      "[Info]\nDescription=" + c.loaded + "\n");
+            Command(ID_NEW); // reads the chamber's settings file again
+        }
+        else
+        {
+            wxString fixture = ChamberFixture(1);
+            fixture.Replace("<Description>rat 1</Description>", "<Description>" + c.loaded + "</Description>");
+            const wxString loaded = PathOf("loaded.xml");
+            WriteText(loaded, "<Normalization>" + fixture + "</Normalization>");
+            Notebook()->SetSelection(0);
+            Open(loaded);
+        }
+        ASSERT_EQ(Page(0)->GetConfiguration().description, c.loaded);
+
+        wxTextCtrl* field = DescriptionField(Page(0));
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->GetValue(), c.loaded);
+        field->SetFocus();
+        if (c.selectFrom >= 0)
+            field->SetSelection(c.selectFrom, field->GetLastPosition());
+        else
+            field->SetInsertionPointEnd();
+        field->WriteText(c.inserted); // as typing or pasting puts it in
+        PumpUntil([] { return false; }, 50);
+        Leave(field);
+        const wxString shown = field->GetValue();
+        EXPECT_EQ(Page(0)->GetConfiguration().description, shown) << "the field shows what is saved";
+        EXPECT_LE(strlen(shown.utf8_str()), limit);
+
+        const wxString path = PathOf(wxString::Format("grown%d.xml", static_cast<int>(&c - cases)));
+        wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path));
+        Page(0)->SetModified(false);
+        Command(ID_NEW);
+        Notebook()->SetSelection(0);
+        Open(path); // a message box here (error 8) fails the test
+        EXPECT_EQ(Page(0)->GetFileName(), wxFileName(path).GetName());
+        EXPECT_EQ(Page(0)->GetConfiguration().description, shown);
+        EXPECT_EQ(field->GetValue(), shown);
+        if (c.fromSettingsFile)
+            wxRemoveFile(settingsFile);
+        Command(ID_NEW);
+    }
 }
 
 // The temporary written beside the target was about 15 bytes longer than the target's name, so
