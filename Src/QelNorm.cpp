@@ -7,8 +7,16 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <csignal>
+
 bool MyApp::OnInit()
 {
+#ifdef SIGXFSZ
+    // A file-size limit (ulimit -f) would end the program in the middle of a save, with every
+    // reading not yet saved and a temporary left beside the file. Ignored, the write past the
+    // limit fails (EFBIG) and takes the usual way: the old file stays and the user is told why.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The command line is not parsed: the program takes no options.
     {
         wxLogNull quiet; // a missing system locale is not worth a message; the program runs on

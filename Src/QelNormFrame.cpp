@@ -64,8 +64,11 @@ wxString FailureReason(const ReplaceOutcome& outcome)
     case ReplaceFailure::FolderNotWritable:
         return "No file may be created in the folder of the file.";
     case ReplaceFailure::WriteFailed:
-        if (outcome.error == ENOSPC || outcome.error == EDQUOT || outcome.error == EFBIG)
+        if (outcome.error == ENOSPC || outcome.error == EDQUOT)
             return "The file could not be written completely: the disk is full. Any file of that name is unchanged.";
+        if (outcome.error == EFBIG)
+            return "The file could not be written completely: it would be larger than the file-size limit allows. "
+                   "Any file of that name is unchanged.";
         return wxString::Format("The file could not be written completely to the disk (%s). Any file of that name "
                                 "is unchanged.",
                                 wxString(std::strerror(outcome.error)));

@@ -7,13 +7,15 @@
 //                         the window 300 ms later whether or not a reading came in
 //   VANTREL_PROBE_HOLD    seconds to keep the program open before closing (measurements)
 //   VANTREL_PROBE_OPEN    a data file to open through File > Open once the window is shown
+//   VANTREL_PROBE_SAVE    a data file to save through File > Save once the window is shown (after
+//                         the open)
 //   VANTREL_PROBE_CLOSE   a file: while the program is held open, its appearance closes the window
 //   VANTREL_PROBE_ANSWER  a file: message boxes are not answered from inside but shown on screen
 //                         as a user sees them; once the box has the focus and this file exists,
 //                         the probe presses a real Return key
 // Report lines: "shown <ms>", "rss-shown <kB>", "status <text>", "reading <cell>",
 // "workers <n>", "rss-loaded <kB>", "cpu-hold <ms of CPU over the hold>", "rss-end <kB>",
-// "question <text>", "exit-workers <n>", "exit <ms>"; with "press" also "closing <ms>" and
+// "question <text>" (with "detail <text>" for the text beneath it), "exit-workers <n>", "exit <ms>"; with "press" also "closing <ms>" and
 // "add-point-enabled <0|1>" (whether a new reading could start as the window closes); with
 // VANTREL_PROBE_ANSWER "box <caption>: <message>",
 // "box-shown" followed by "toplevel <title>" for each window of the process on screen then,
@@ -191,7 +193,8 @@ private:
     bool m_seen = false;
 };
 
-// Answers every question with Yes (and reports it) and the file dialog with VANTREL_PROBE_OPEN.
+// Answers every question with Yes (and reports it), the file dialog of Open with VANTREL_PROBE_OPEN
+// and that of Save with VANTREL_PROBE_SAVE.
 class YesHook : public wxModalDialogHook
 {
 protected:
@@ -199,7 +202,7 @@ protected:
     {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
         {
-            const wxString path = Env("VANTREL_PROBE_OPEN");
+            const wxString path = Env(files->HasFlag(wxFD_SAVE) ? "VANTREL_PROBE_SAVE" : "VANTREL_PROBE_OPEN");
             files->SetPath(path);
             // GTK takes the path asynchronously.
             for (int i = 0; i < 1000 && files->GetPath() != path; ++i)
@@ -217,7 +220,11 @@ protected:
             return wxID_NONE; // shown as it is
         }
         if (message)
+        {
             Report("question " + message->GetMessage().ToStdString());
+            if (!message->GetExtendedMessage().empty())
+                Report("detail " + message->GetExtendedMessage().ToStdString());
+        }
         return wxID_YES;
     }
     void Exit(wxDialog*) override
@@ -263,6 +270,12 @@ private:
                 wxCommandEvent open(wxEVT_MENU, 112);
                 frame->ProcessWindowEvent(open);
                 Report("rss-loaded " + std::to_string(ResidentKb()));
+            }
+            if (!Env("VANTREL_PROBE_SAVE").empty())
+            {
+                wxCommandEvent save(wxEVT_MENU, 114);
+                frame->ProcessWindowEvent(save);
+                Report("saved");
             }
             m_step = Env("VANTREL_PROBE_READING") == "1" || Env("VANTREL_PROBE_READING") == "press" ? 1 : 10;
             if (m_step == 10)
