@@ -118,6 +118,20 @@ ReplaceFailure CauseOf(int error, bool replacing)
     }
 }
 
+// The folder, held for making and removing the temporary and for flushing the folder. A folder that
+// may be written but not read (mode 0300) cannot be opened for reading; it is then held by its path
+// alone, which serves the first two, and the flush, a safeguard and no condition of a save, fails
+// quietly.
+int OpenFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+    if (fd < 0 && errno == EACCES)
+        return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    return fd;
+}
+
 // Whether the name of the file at path is longer than its folder (or the system) takes.
 bool NameTooLong(const std::string& path)
 {
@@ -141,7 +155,7 @@ ReplacingFile::ReplacingFile(const wxString& target)
     m_resolved = resolved;
     const std::string folder = FolderOf(resolved);
     // Held open so that a temporary left by a failure goes even from a folder moved meanwhile.
-    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderFd = OpenFolder(folder);
     if (m_folderFd < 0)
     {
         Fail(CauseOf(errno, false), errno);

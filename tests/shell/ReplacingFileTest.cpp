@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -343,6 +344,41 @@ TEST_F(ReplacingFileFaultTest, EveryFailingCallKeepsTheOldFile)
         EXPECT_EQ(ReadText(m_target), c.failure == ReplaceFailure::None ? wxString(bytes) : wxString("old"));
         EXPECT_EQ(EntryCount(), 1u) << "no temporary left behind";
     }
+}
+
+// A folder that may be written but not read (mode 0300) took saved files until the folder was
+// opened for reading to flush it: then every save there failed with "No file may be created". The
+// flush is a safeguard; the file arrives without it. Root reads every folder, so the save runs as
+// the folder's owner.
+TEST_F(ReplacingFileTest, FolderThatMayBeWrittenButNotReadTakesTheFile)
+{
+    const std::string folder = PathOf("drop").ToStdString();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root)
+    {
+        ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        const ReplaceOutcome outcome = ReplacingFile::WriteWhole(wxString(folder + "/data.xml"), "new");
+        ::_exit(outcome.Ok() ? 0 : 10 + static_cast<int>(outcome.failure));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 and more: the failure's number plus 10";
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(ReadText(PathOf("drop/data.xml")), "new");
+    wxArrayString entries;
+    wxDir::GetAllFiles(PathOf("drop"), &entries, "", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(entries.size(), 1u) << "no temporary left behind";
 }
 
 // Names that lead nowhere are told apart before anything is written.
