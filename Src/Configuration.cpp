@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 AppConfiguration* g_appConfiguration = nullptr;
 
@@ -42,21 +43,32 @@ std::unique_ptr<wxFileConfig> OpenIni(const wxString& path)
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
 }
 
+std::function<void(const wxString&, const ReplaceOutcome&)>& SaveFailureHandler()
+{
+    static std::function<void(const wxString&, const ReplaceOutcome&)> handler;
+    return handler;
+}
+
 // Writes what config holds to path. The old file gives way only to a complete new one that has
 // reached the disk, so a full disk or a power cut during a save never leaves a settings file cut
-// short or missing; a settings file that is a link stays one. A failure is not reported: the old
-// file stays as it was.
+// short or missing; a settings file that is a link stays one. On a failure the old file stays as
+// it was, and the failure goes to the handler: a folder in the file's place, say, would otherwise
+// lose every settings change without a word.
 void SaveIni(wxFileConfig& config, const wxString& path)
 {
     // Written here, never by the object's destructor.
     config.DisableAutoSave();
     wxMemoryOutputStream memory;
-    if (!config.Save(memory, wxConvUTF8))
-        return;
-    std::string bytes(memory.GetLength(), '\0');
-    if (!bytes.empty())
-        memory.CopyTo(&bytes[0], bytes.size());
-    ReplacingFile::WriteWhole(path, bytes);
+    ReplaceOutcome outcome{ReplaceFailure::WriteFailed, 0};
+    if (config.Save(memory, wxConvUTF8))
+    {
+        std::string bytes(memory.GetLength(), '\0');
+        if (!bytes.empty())
+            memory.CopyTo(&bytes[0], bytes.size());
+        outcome = ReplacingFile::WriteWhole(path, bytes);
+    }
+    if (!outcome.Ok() && SaveFailureHandler())
+        SaveFailureHandler()(path, outcome);
 }
 
 void EnsureSettingsDirectory()
@@ -90,6 +102,11 @@ void ReadInt(const wxFileConfig& config, const wxString& key, int& field, const 
         field = static_cast<int>(std::clamp(value, static_cast<long>(range.min), static_cast<long>(range.max)));
 }
 } // namespace
+
+void SetSettingsSaveFailureHandler(std::function<void(const wxString& path, const ReplaceOutcome& outcome)> handler)
+{
+    SaveFailureHandler() = std::move(handler);
+}
 
 wxFileName GetSettingsDirectory()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReplacingFile.h"
+
 #include <boost/signals2/signal.hpp>
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -21,6 +23,11 @@ enum Value : int
 // Folder of "%02d Settings.ini", "Config.ini" and "%02d ReadingsTest.txt"; the file-name part is
 // empty, callers set it with SetFullName.
 wxFileName GetSettingsDirectory();
+
+// Called when a settings file could not be written (its path, and why): the settings changed are
+// then used only until the program ends. The application tells the user; an empty function (the
+// default) ignores it. Replaces the function set before.
+void SetSettingsSaveFailureHandler(std::function<void(const wxString& path, const ReplaceOutcome& outcome)> handler);
 
 // The values a numeric chamber setting takes, both ends included.
 struct SettingRange
@@ -48,7 +55,8 @@ public:
 
     // Reads the chamber's file (defaults when it is missing). Never calls onChanged.
     bool Load();
-    // Writes the chamber's file unless dontLoadSave is set, then calls onChanged.
+    // Writes the chamber's file unless dontLoadSave is set, then calls onChanged. A file that
+    // could not be written goes to the settings save failure handler.
     bool Save();
     // The unit this chamber shows, from the application-wide mode.
     bool IsForceInMilliNewton() const;
@@ -79,7 +87,7 @@ class AppConfiguration
 public:
     // Reads "Config.ini" when it exists, then fires changed.
     void Load();
-    // Writes "Config.ini" and fires changed.
+    // Writes "Config.ini" and fires changed; a failure goes to the settings save failure handler.
     void Save();
 
     int unit = ForceUnitMode::SameAsDevice;

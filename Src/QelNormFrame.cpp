@@ -18,6 +18,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -185,6 +186,14 @@ QelNormFrame::QelNormFrame()
     m_forceInMilliNewton = true;
 
     CreateControls();
+
+    // A settings file that cannot be written (a folder in its place) would lose every settings
+    // change without a word.
+    SetSettingsSaveFailureHandler([frame = wxWeakRef<QelNormFrame>(this)](const wxString& path,
+                                                                          const ReplaceOutcome& outcome) {
+        if (frame)
+            frame->OnSettingsNotSaved(path, outcome);
+    });
 }
 
 QelNormFrame::~QelNormFrame()
@@ -371,6 +380,26 @@ void QelNormFrame::SetForceUnitMode(int mode)
         return;
     g_appConfiguration->unit = mode;
     g_appConfiguration->Save();
+}
+
+void QelNormFrame::OnSettingsNotSaved(const wxString& path, const ReplaceOutcome& outcome)
+{
+    if (!m_settingsNotSaved.insert(path).second)
+        return;
+    const wxString reason = outcome.failure == ReplaceFailure::NotReplaceable
+                                ? wxString("Something that is no settings file, such as a folder, stands at that name. "
+                                           "Once it is moved away, the next change of a setting is saved.")
+                                : FailureReason(outcome);
+    // Not from within the focus change or the command that saved the settings.
+    CallAfter([this, path, reason] {
+        wxMessageDialog box(this,
+                            wxString::Format("The settings could not be saved to %s. Changed settings are used until "
+                                             "Vantrel is closed, but the next start will not have them.",
+                                             path),
+                            "Settings", wxOK | wxICON_WARNING | wxCENTRE);
+        box.SetExtendedMessage(reason);
+        box.ShowModal();
+    });
 }
 
 void QelNormFrame::OnForceUnitDevice(wxCommandEvent&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageHost.h"
+#include "ReplacingFile.h"
 #include "instrument/DeviceUpdate.h"
 #include "instrument/PublishSubscribe.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 class QelNormFrame;
@@ -131,8 +133,11 @@ private:
     void OnExit(wxCommandEvent& event);
 
     void SetForceUnitMode(int mode);
+    // Tells the user, once for each settings file, that it could not be written.
+    void OnSettingsNotSaved(const wxString& path, const ReplaceOutcome& outcome);
 
     bool m_forceInMilliNewton = true;
+    std::set<wxString> m_settingsNotSaved; // the settings files the user was told of
     std::shared_ptr<DeviceUpdateSub> m_deviceUpdateSub;
     wxPanel* m_panel = nullptr;
     wxNotebook* m_notebook = nullptr;

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "HidSimulator.h"
 #include "ModalTesting.h"
+#include "SettingsDlg.h"
 #include "ShellFixture.h"
 #include "instrument/Device.h"
 
@@ -11,6 +12,8 @@
 #include <wx/ffile.h>
 #include <wx/menu.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
 
@@ -215,6 +218,75 @@ TEST_F(FrameTest, ForceUnitCommandsWriteTheSettingsFile)
         EXPECT_TRUE(text.Contains(wxString::Format("unit=%d", mode))) << text;
     }
     EXPECT_EQ(changes, 3);
+}
+
+// A folder in the place of a settings file: every settings change was lost without a word. The user
+// is told once for each such file, and the changed settings are used meanwhile.
+TEST_F(FrameTest, SettingsThatCannotBeSavedAreToldOnce)
+{
+    const wxString folder = GetSettingsDirectory().GetPath();
+    const wxString chamberFile = folder + "/01 Settings.ini", unitFile = folder + "/Config.ini";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const wxString& file : {chamberFile, unitFile})
+    {
+        if (wxFileExists(file))
+        {
+            ASSERT_TRUE(wxRenameFile(file, file + ".kept"));
+        }
+        ASSERT_TRUE(wxMkdir(file));
+    }
+    auto* sound = wxDynamicCast(Page(0)->FindWindow(SettingsPanel::ID_PLAY_SOUND), wxCheckBox);
+    ASSERT_TRUE(sound);
+    // The checkbox saves the chamber's settings as soon as it is clicked.
+    const auto toggle = [&] {
+        sound->SetValue(!sound->GetValue());
+        wxCommandEvent click(wxEVT_CHECKBOX, sound->GetId());
+        click.SetInt(sound->GetValue());
+        click.SetEventObject(sound);
+        sound->ProcessWindowEvent(click);
+        PumpUntil([] { return false; }, 100);
+    };
+    const auto unit = [&](int id) {
+        Command(id);
+        PumpUntil([] { return false; }, 100);
+    };
+
+    struct Case
+    {
+        wxString file;
+        std::function<void()> change;
+    };
+    const Case cases[] = {{chamberFile, toggle}, {unitFile, [&] { unit(ID_FORCE_UNIT_G); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        MessageSeen seen;
+        wxTEST_DIALOG(c.change(), ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(seen.caption, "Settings");
+        EXPECT_TRUE(seen.message.StartsWith("The settings could not be saved to " + c.file)) << seen.message;
+        EXPECT_TRUE(seen.extended.Contains("such as a folder")) << seen.extended;
+        EXPECT_TRUE(seen.hasParent);
+        GTestModalHook once(__FILE__, __LINE__, ""); // a second change is not told again
+        c.change();
+    }
+    EXPECT_EQ(Page(0)->GetConfiguration().playSound, false) << "toggled twice";
+    EXPECT_EQ(g_appConfiguration->unit, ForceUnitMode::Gram) << "used, though not saved";
+
+    // Once the folders are gone the next change is saved.
+    for (const wxString& file : {chamberFile, unitFile})
+        ASSERT_TRUE(wxRmdir(file));
+    toggle();
+    toggle();
+    unit(ID_FORCE_UNIT_DEVICE);
+    EXPECT_TRUE(wxFileExists(chamberFile));
+    EXPECT_TRUE(wxFileExists(unitFile));
+    for (const wxString& file : {chamberFile, unitFile})
+    {
+        if (wxFileExists(file + ".kept"))
+        {
+            ASSERT_TRUE(wxRenameFile(file + ".kept", file));
+        }
+    }
 }
 
 // Connected, status and disconnected events from a real one-channel instrument: the pages without
