@@ -121,6 +121,14 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     m_user->Bind(wxEVT_KILL_FOCUS, &DescriptionAndUserPanel::OnKillFocus, this);
 }
 
+bool DescriptionAndUserPanel::TransferDataToWindow()
+{
+    // The field refuses a text longer than its limit outright and stays empty: leaving it then
+    // saved an empty user.
+    m_user->SetMaxLength(std::max<unsigned long>(UserMaxLength, m_configuration->user.length()));
+    return wxPanel::TransferDataToWindow();
+}
+
 void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
 {
     event.Skip();

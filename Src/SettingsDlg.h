@@ -17,6 +17,10 @@ public:
     DescriptionAndUserPanel(wxWindow* parent, Configuration& configuration, wxWindowID id, const wxPoint& pos,
                             const wxSize& size, long style, const wxString& name);
 
+    // Shows the configuration's texts whole: a user longer than is typed, that a file brought, sets
+    // the user field's limit to its length (it may be shortened, not lengthened).
+    bool TransferDataToWindow() override;
+
 private:
     void OnKillFocus(wxFocusEvent& event);
     // Keeps typed descriptions within their length where the control cannot do it itself.

@@ -101,20 +101,30 @@ protected:
         }
         return nullptr;
     }
-    // The first text field of the first Panel at or below window.
-    template <typename Panel> static wxTextCtrl* FindIn(wxWindow* window)
+    // The page's user field.
+    static wxTextCtrl* UserField(QelNormTab* page)
+    {
+        for (wxWindowList::compatibility_iterator node = page->GetChildren().GetFirst(); node; node = node->GetNext())
+        {
+            if (wxTextCtrl* found = FindIn<DescriptionAndUserPanel>(node->GetData(), 1))
+                return found;
+        }
+        return nullptr;
+    }
+    // Text field number index of the first Panel at or below window.
+    template <typename Panel> static wxTextCtrl* FindIn(wxWindow* window, int index = 0)
     {
         if (dynamic_cast<Panel*>(window))
         {
             for (wxWindow* child : window->GetChildren())
             {
-                if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && index-- == 0)
                     return text;
             }
         }
         for (wxWindow* child : window->GetChildren())
         {
-            if (wxTextCtrl* found = FindIn<Panel>(child))
+            if (wxTextCtrl* found = FindIn<Panel>(child, index))
                 return found;
         }
         return nullptr;
@@ -597,6 +607,34 @@ TEST_F(FileCommandsTest, DescriptionsGrownInTheFieldOpenAgain)
             wxRemoveFile(settingsFile);
         Command(ID_NEW);
     }
+}
+
+// The user field takes 20 characters as typed; a longer user that a data file brought was cut to 20
+// in the field while the chamber kept the whole one, so the field showed one user and Save wrote
+// another. The field shows the whole user and may shorten it, not lengthen it.
+TEST_F(FileCommandsTest, LongUserFromADataFileShowsWhole)
+{
+    const wxString user = "Dr. Maximiliane Oberhuber-Lindqvist";
+    wxString fixture = ChamberFixture(1);
+    fixture.Replace("<User>tester</User>", "<User>" + user + "</User>");
+    const wxString path = PathOf("user.xml");
+    WriteText(path, "<Normalization>" + fixture + "</Normalization>");
+    Notebook()->SetSelection(0);
+    Open(path);
+    wxTextCtrl* field = UserField(Page(0));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->GetValue(), user);
+    field->SetInsertionPointEnd();
+    field->WriteText("x");
+    EXPECT_EQ(field->GetValue(), user) << "not lengthened";
+    Leave(field);
+    EXPECT_EQ(Page(0)->GetConfiguration().user, user);
+
+    Command(ID_NEW);
+    field->SetInsertionPointEnd();
+    field->WriteText(wxString('u', 20));
+    field->WriteText("x");
+    EXPECT_EQ(field->GetValue(), wxString('u', 20)) << "20 characters as typed again";
 }
 
 // The temporary written beside the target was about 15 bytes longer than the target's name, so
