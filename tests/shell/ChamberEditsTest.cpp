@@ -1,15 +1,19 @@
 // A chamber page on the main window as a user edits it with the real keys and mouse (also run under
 // a window manager): a settings field left after a data file brought values beyond the panel's
-// ranges.
+// ranges, and the grid's rows as points are added beyond those it has room for.
+#include "HandEntry.h"
+#include "HidSimulator.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
 #include <wx/button.h>
 #include <wx/ffile.h>
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -118,4 +122,75 @@ TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
                             wxBITMAP_TYPE_PNG);
 }
 
+// The grid has room for about 12 of its 16 rows, and the 13th to 16th points were added below the
+// part in sight, as was the row of a reading counting down: the user did not see the point just
+// taken. The row of each new point, and the row a countdown fills, come into sight; the selection,
+// the cursor and the columns in view stay.
+TEST_F(ChamberEdits, NewPointsRowIsInSight)
+{
+    QelNormTab* page = Page(0);
+    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    ASSERT_TRUE(grid && field && button);
+
+    // The page's first idle time fills its micrometer field: typing must come after it.
+    PumpUntil([] { return false; }, 200);
+    grid->SetGridCursor(1, 2);
+    grid->SelectRow(1);
+    const auto unchanged = [&] {
+        int x = 0, y = 0;
+        grid->GetViewStart(&x, &y);
+        const wxArrayInt selected = grid->GetSelectedRows();
+        return std::make_tuple(x, grid->GetGridCursorRow(), grid->GetGridCursorCol(),
+                               std::vector<int>(selected.begin(), selected.end()));
+    };
+    const auto before = unchanged();
+    const auto readings = [&] { return static_cast<int>(page->GetCalculation()->m_Readings.size()); };
+
+    // Offline, a point is typed into the reading editor.
+    const auto typeNext = [&](int row) {
+        ASSERT_TRUE(TypePoint(field, button, 1000 + 50 * row, 0.2 + 0.5 * row)) << "row " << row;
+        ASSERT_EQ(readings(), row);
+        EXPECT_TRUE(grid->IsVisible(row, 0)) << "row " << row;
+        EXPECT_EQ(unchanged(), before) << "row " << row;
+    };
+    // The zero point and the readings, until the next row is beyond the part in sight.
+    int row = 0;
+    for (; row < QelNormTab::MaxReadings && !HasFailure() && (row == 0 || grid->IsVisible(row, 0)); ++row)
+        typeNext(row);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(grid->IsVisible(row, 0));
+
+    // That row by a countdown on the instrument: it comes into sight as the countdown starts, and
+    // holds the measured point at the end.
+    const hidsim::DeviceId zelk = hidsim::Attach(hidsim::Family::Zelk);
+    hidsim::SetForces(zelk, {7.0f, 7.0f, 7.0f, 7.0f});
+    ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
+    page->GetConfiguration().delayTime = 2;
+    page->GetConfiguration().onlineAverageTime = 1;
+    field->ChangeValue(wxString::Format("%d", 1000 + 50 * row));
+    wxUIActionSimulator input;
+    input.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+    PumpUntil([] { return false; }, 30);
+    input.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return !page->CanStartReading(); }, 3000)) << "no countdown";
+    EXPECT_TRUE(grid->IsVisible(row, 0)) << "the countdown's row " << row;
+    EXPECT_EQ(unchanged(), before);
+    Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-countdown" + PictureSuffix() + ".png",
+                            wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(PumpUntil([&] { return page->CanStartReading(); }, 8000)) << "the countdown did not end";
+    hidsim::Detach(zelk);
+    ASSERT_TRUE(PumpUntil([&] { return StatusText().empty(); }, 10000));
+    ASSERT_EQ(readings(), row);
+    EXPECT_TRUE(grid->IsVisible(row, 0));
+
+    // The user looks back at the first rows; the next points are typed in again, to the last row.
+    grid->Scroll(0, 0);
+    while (++row <= QelNormTab::MaxReadings)
+        typeNext(row);
+    PumpUntil([] { return false; }, 200);
+    Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-last-row" + PictureSuffix() + ".png",
+                            wxBITMAP_TYPE_PNG);
+}
 } // namespace
