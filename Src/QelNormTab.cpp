@@ -241,6 +241,19 @@ void QelNormTab::ClearRow(int row)
         m_grid->SetCellValue(row, column, wxEmptyString);
 }
 
+void QelNormTab::ShowPointRow(bool pending)
+{
+    // Without readings the newest point is the zero point, in row 0.
+    const int newest = static_cast<int>(m_calculation->m_Readings.size());
+    const int row = !pending ? newest : IsZeroPointSet() ? newest + 1 : 0;
+    if (row >= m_grid->GetNumberRows())
+        return; // readings past the last row have none
+    // Through a column already in full view, so that only the rows move: the selection, the cursor
+    // and the columns in view stay as the user left them.
+    const int column = m_grid->GetFirstFullyVisibleColumn();
+    m_grid->MakeCellVisible(row, column >= 0 ? column : 0);
+}
+
 void QelNormTab::RefreshGrid()
 {
     Calculation& c = *m_calculation;

@@ -130,6 +130,9 @@ private:
     wxString ForceColumnLabel() const;
     void WriteZeroPointRow(double micrometer, double force, double ic0);
     void ClearRow(int row);
+    // Scrolls the grid just far enough to bring into sight the row of the newest point or, when
+    // pending, the row the next point goes to.
+    void ShowPointRow(bool pending);
     // Writes the micrometer into its field, and nothing else: a settings field the user is
     // typing in must not be reset by a reading that arrives meanwhile.
     void ShowMicrometer();

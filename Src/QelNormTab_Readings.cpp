@@ -138,6 +138,8 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
 
     const bool enable = code != kCountdownStarted;
     EnableReadingControls(enable);
+    if (code == kCountdownStarted)
+        ShowPointRow(true);
 
     if (code == kCountdownComplete || code == kReadForceNow)
     {
@@ -253,6 +255,7 @@ void QelNormTab::AddMeasuredReading(bool sound, float force)
     m_micrometer = next ? next->first : 0.0;
     ShowMicrometer();
     RefreshGrid();
+    ShowPointRow(false);
 
     if (sound && m_configuration.playSound)
         PlaySoundFile(wxString(m_configuration.soundFileName));
@@ -293,6 +296,7 @@ void QelNormTab::AddReading(double micrometer, double force)
     m_calculation->AddReading(micrometer, force);
     SetModified(true);
     RefreshGrid();
+    ShowPointRow(false);
 }
 
 void QelNormTab::SetInitialReading(double micrometer, double force)
@@ -300,6 +304,7 @@ void QelNormTab::SetInitialReading(double micrometer, double force)
     m_calculation->SetInitialX0(micrometer, force);
     WriteZeroPointRow(micrometer, force, m_calculation->m_IC0);
     SetModified(true);
+    ShowPointRow(false);
 }
 
 void QelNormTab::ClearPendingRow()

@@ -313,31 +313,35 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
     if (!IsSettingsField(event.GetId()) || IsBeingDeleted())
         return;
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
-    if (field && field->IsModified() && Validate() && CheckRanges())
+    // Only the field left is judged and taken: the others may hold values of a loaded data file
+    // beyond the panel's ranges, which give that file's result and stay until they are edited.
+    if (field && field->IsModified() && AcceptField(*field))
     {
-        TransferDataFromWindow();
+        field->GetValidator()->TransferFromWindow();
         m_configuration->Save();
     }
 }
 
-bool SettingsPanel::CheckRanges()
+bool SettingsPanel::AcceptField(wxTextCtrl& text)
 {
+    const auto field = std::find_if(std::begin(Fields), std::end(Fields),
+                                    [&](const NumericField& f) { return f.id == text.GetId(); });
+    wxValidator* validator = text.GetValidator();
+    if (field == std::end(Fields) || !validator)
+        return false;
+    if (!validator->Validate(this))
+        return false; // the validator has said why
     // The toolkit's numeric validators accept anything here and quietly skip a value out of
     // range when transferring, which would leave the field showing a value the chamber does not
     // use: refuse it with a message instead, save nothing, and show the value in use again. (The
     // field does not keep the focus until corrected: the user may want to leave it as it was, or
     // go on elsewhere, and must never be held in it.)
-    for (const NumericField& field : Fields)
-    {
-        auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(field.id));
-        if (!text || !text->IsEnabled() || IsAcceptable(field, text->GetValue()))
-            continue;
-        const int decimals = field.doubleMember ? field.decimals : 0;
-        ShowRangeRefusal(this, field.caption, field.range.min, field.range.max, decimals);
-        text->GetValidator()->TransferToWindow();
-        return false;
-    }
-    return true;
+    if (IsAcceptable(*field, text.GetValue()))
+        return true;
+    const int decimals = field->doubleMember ? field->decimals : 0;
+    ShowRangeRefusal(this, field->caption, field->range.min, field->range.max, decimals);
+    validator->TransferToWindow();
+    return false;
 }
 
 void SettingsPanel::OnPlaySoundChanged(wxCommandEvent& event)

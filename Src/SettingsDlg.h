@@ -69,9 +69,9 @@ private:
     void OnKillFocus(wxFocusEvent& event);
     void OnPlaySoundChanged(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
-    // Whether every settings field holds a value in its range; if not, says which, shows the
-    // value in use in it again and returns false.
-    bool CheckRanges();
+    // Whether the settings field holds a value its validator and its range take; if not, says
+    // why, shows the value in use in it again and returns false.
+    bool AcceptField(wxTextCtrl& field);
     // Takes the last system sound named "alarm10" (any case) as the chamber's sound, without saving.
     void SelectDefaultSound();
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -359,22 +358,8 @@ TEST_F(SettingsPanelTest, RefusedValueGivesWayToTheValueInUse)
         const auto before = settings();
 
         wxTextCtrl* field = Control(c.id);
-        field->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return field->IsShownOnScreen() && wxWindow::FindFocus() == field; }, 3000));
+        ASSERT_TRUE(EnterText(field, c.text, !c.typed));
         wxUIActionSimulator input;
-        if (c.typed)
-        {
-            field->SelectAll();
-            input.Text(c.text);
-        }
-        else
-        {
-            ASSERT_TRUE(wxTheClipboard->Open());
-            wxTheClipboard->SetData(new wxTextDataObject(c.text));
-            wxTheClipboard->Close();
-            field->SelectAll();
-            input.Char('v', wxMOD_CONTROL);
-        }
         // (A typed 0 leaves the field empty: the toolkit shows 0 as blank.)
         ASSERT_TRUE(PumpUntil([&] { return field->IsModified() && field->GetValue() != c.inUse; }, 3000));
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
@@ -20,6 +23,22 @@ wxImage Capture(wxWindow* window)
         memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+bool EnterText(wxTextCtrl* field, const wxString& text, bool paste)
+{
+    field->SetFocus();
+    if (!PumpUntil([&] { return field->IsShownOnScreen() && wxWindow::FindFocus() == field; }, 3000))
+        return false;
+    field->SelectAll();
+    wxUIActionSimulator input;
+    if (!paste)
+        return input.Text(text.utf8_str());
+    if (!wxTheClipboard->Open())
+        return false;
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+    return input.Char('v', wxMOD_CONTROL);
 }
 
 namespace

@@ -20,6 +20,13 @@ int DarkPixels(const wxImage& image);
 
 class wxButton;
 class wxStaticText;
+class wxTextCtrl;
+
+// Replaces a shown field's text as a user does: the field takes the focus, its text is selected,
+// and the new text is typed with the keys, or pasted from the clipboard where the field's keys
+// would not let it through. False when the field did not take the focus or the clipboard could not
+// be opened. The field may still be taking the keys when it returns: wait for its value.
+bool EnterText(wxTextCtrl* field, const wxString& text, bool paste);
 
 // Why a shown button's label is not drawn inside it on the screen, or empty when it is: GTK must
 // give the button the width the toolkit gave it and the label widget a place inside it, and the

@@ -1,0 +1,196 @@
+// A chamber page on the main window as a user edits it with the real keys and mouse (also run under
+// a window manager): a settings field left after a data file brought values beyond the panel's
+// ranges, and the grid's rows as points are added beyond those it has room for.
+#include "HandEntry.h"
+#include "HidSimulator.h"
+#include "ModalTesting.h"
+#include "ShellFixture.h"
+
+#include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <tuple>
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+wxString PictureSuffix()
+{
+    return wxGetEnv("VANTREL_UNDER_WM", nullptr) ? "_wm" : "";
+}
+
+// The settings a chamber computes with: tissue length, target pressure, normalization factor.
+using Settings = std::tuple<double, double, double>;
+
+Settings InConfiguration(QelNormTab* page)
+{
+    const Configuration& c = page->GetConfiguration();
+    return {c.eyePiece, c.targetPressure, c.ic};
+}
+
+Settings InCalculation(QelNormTab* page)
+{
+    const Calculation& c = *page->GetCalculation();
+    return {c.m_TensionDivisor / 2, c.m_TargetPressure, c.m_NormalizationFactor};
+}
+
+wxString FileText(const wxString& path)
+{
+    wxString text;
+    if (wxFileExists(path))
+        wxFFile(path).ReadAll(&text);
+    return text;
+}
+
+// Types the text into the field (or pastes it, where the field's keys keep the value within its
+// range) and leaves the field with Tab: false when the field did not take the focus or the text.
+bool TypeAndLeave(wxTextCtrl* field, const wxString& text, bool paste)
+{
+    if (!EnterText(field, text, paste) || !PumpUntil([&] { return field->GetValue() == text; }, 3000))
+        return false;
+    wxUIActionSimulator().Char(WXK_TAB);
+    return PumpUntil([&] { return wxWindow::FindFocus() != field; }, 3000);
+}
+
+using ChamberEdits = FolderFrameTest;
+
+// A data file may hold settings beyond the panel's ranges. With its tissue length of 50 loaded,
+// leaving the target pressure was refused in the name of the tissue length, nothing was saved, and
+// no field could be changed until the tissue length was edited. Only the field left is judged and
+// taken; the file's tissue length stays in the settings, the calculation and its field until the
+// user edits it, and the chamber's settings file is not touched by a data file's settings.
+TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
+{
+    const wxString file = PathOf("long tissue.xml");
+    wxString chamber = ChamberFixture(1);
+    ASSERT_EQ(chamber.Replace("<EyePiece>2.00</EyePiece>", "<EyePiece>50</EyePiece>"), 1u);
+    ASSERT_TRUE(wxFFile(file, "w").Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization>" + chamber +
+                                          "</Normalization>\n"));
+    const wxString settingsFile = GetSettingsDirectory().GetPath() + "/01 Settings.ini";
+
+    const struct
+    {
+        const char* what;
+        int id;
+        const char* typed;
+        bool paste;          // else typed with keys
+        const char* refusal; // empty when the value is taken
+        Settings after;
+        const char* tissueShown;
+    } cases[] = {
+        {"target pressure taken", 502, "10", false, "", {50, 10, 0.9}, "50.00"},
+        {"normalization factor taken", 503, "1.5", false, "", {50, 13.3, 1.5}, "50.00"},
+        {"target pressure refused", 502, "40", true, "Target pressure must be a number from 0.00 to 33.33.",
+         {50, 13.3, 0.9}, "50.00"},
+        {"tissue length edited", 501, "2.5", false, "", {2.5, 13.3, 0.9}, "2.50"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QelNormTab* page = Page(0);
+        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(file));
+        ASSERT_EQ(page->GetFileName(), "long tissue");
+        ASSERT_EQ(InConfiguration(page), Settings(50, 13.3, 0.9));
+        const wxString settingsBefore = FileText(settingsFile);
+        auto* field = wxDynamicCast(page->FindWindow(c.id), wxTextCtrl);
+        ASSERT_TRUE(field);
+        const wxString shownBefore = field->GetValue();
+
+        MessageSeen seen;
+        if (*c.refusal)
+        {
+            wxTEST_DIALOG(EXPECT_TRUE(TypeAndLeave(field, c.typed, c.paste)), ExpectMessage(wxOK, &seen));
+            EXPECT_EQ(seen.message, c.refusal);
+            EXPECT_EQ(field->GetValue(), shownBefore);
+        }
+        else
+        {
+            GTestModalHook noBox;
+            ASSERT_TRUE(TypeAndLeave(field, c.typed, c.paste));
+        }
+        EXPECT_EQ(InConfiguration(page), c.after);
+        EXPECT_EQ(InCalculation(page), c.after);
+        EXPECT_EQ(wxDynamicCast(page->FindWindow(501), wxTextCtrl)->GetValue(), c.tissueShown);
+        EXPECT_EQ(FileText(settingsFile), settingsBefore);
+    }
+    Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-settings" + PictureSuffix() + ".png",
+                            wxBITMAP_TYPE_PNG);
+}
+
+// The grid has room for about 12 of its 16 rows, and the 13th to 16th points were added below the
+// part in sight, as was the row of a reading counting down: the user did not see the point just
+// taken. The row of each new point, and the row a countdown fills, come into sight; the selection,
+// the cursor and the columns in view stay.
+TEST_F(ChamberEdits, NewPointsRowIsInSight)
+{
+    QelNormTab* page = Page(0);
+    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    ASSERT_TRUE(grid && field && button);
+
+    // The page's first idle time fills its micrometer field: typing must come after it.
+    PumpUntil([] { return false; }, 200);
+    grid->SetGridCursor(1, 2);
+    grid->SelectRow(1);
+    const auto unchanged = [&] {
+        int x = 0, y = 0;
+        grid->GetViewStart(&x, &y);
+        const wxArrayInt selected = grid->GetSelectedRows();
+        return std::make_tuple(x, grid->GetGridCursorRow(), grid->GetGridCursorCol(),
+                               std::vector<int>(selected.begin(), selected.end()));
+    };
+    const auto before = unchanged();
+    const auto readings = [&] { return static_cast<int>(page->GetCalculation()->m_Readings.size()); };
+
+    // Offline, a point is typed into the reading editor.
+    const auto typeNext = [&](int row) {
+        ASSERT_TRUE(TypePoint(field, button, 1000 + 50 * row, 0.2 + 0.5 * row)) << "row " << row;
+        ASSERT_EQ(readings(), row);
+        EXPECT_TRUE(grid->IsVisible(row, 0)) << "row " << row;
+        EXPECT_EQ(unchanged(), before) << "row " << row;
+    };
+    // The zero point and the readings, until the next row is beyond the part in sight.
+    int row = 0;
+    for (; row < QelNormTab::MaxReadings && !HasFailure() && (row == 0 || grid->IsVisible(row, 0)); ++row)
+        typeNext(row);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(grid->IsVisible(row, 0));
+
+    // That row by a countdown on the instrument: it comes into sight as the countdown starts, and
+    // holds the measured point at the end.
+    const hidsim::DeviceId zelk = hidsim::Attach(hidsim::Family::Zelk);
+    hidsim::SetForces(zelk, {7.0f, 7.0f, 7.0f, 7.0f});
+    ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
+    page->GetConfiguration().delayTime = 2;
+    page->GetConfiguration().onlineAverageTime = 1;
+    field->ChangeValue(wxString::Format("%d", 1000 + 50 * row));
+    wxUIActionSimulator input;
+    input.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+    PumpUntil([] { return false; }, 30);
+    input.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return !page->CanStartReading(); }, 3000)) << "no countdown";
+    EXPECT_TRUE(grid->IsVisible(row, 0)) << "the countdown's row " << row;
+    EXPECT_EQ(unchanged(), before);
+    Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-countdown" + PictureSuffix() + ".png",
+                            wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(PumpUntil([&] { return page->CanStartReading(); }, 8000)) << "the countdown did not end";
+    hidsim::Detach(zelk);
+    ASSERT_TRUE(PumpUntil([&] { return StatusText().empty(); }, 10000));
+    ASSERT_EQ(readings(), row);
+    EXPECT_TRUE(grid->IsVisible(row, 0));
+
+    // The user looks back at the first rows; the next points are typed in again, to the last row.
+    grid->Scroll(0, 0);
+    while (++row <= QelNormTab::MaxReadings)
+        typeNext(row);
+    PumpUntil([] { return false; }, 200);
+    Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-last-row" + PictureSuffix() + ".png",
+                            wxBITMAP_TYPE_PNG);
+}
+} // namespace
