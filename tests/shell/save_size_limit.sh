@@ -24,9 +24,11 @@ mkdir -p "$settings" "$HOME/data"
 printf '[Info]\nDescription=%s\n' "$(head -c 6000 /dev/zero | tr '\0' 'd')" >"$settings/01 Settings.ini"
 target=$HOME/data/morning.xml
 
+# The probe goes into the program only: a sanitized probe in the timeout tool would report the
+# tool's own leaks as its exit status.
 ( ulimit -f 4
-  LD_PRELOAD="$probe" VANTREL_PROBE_REPORT=$report VANTREL_PROBE_SAVE=$target VANTREL_PROBE_HOLD=1 \
-    exec timeout 60 "$app" ) >"$log" 2>&1
+  exec timeout 60 env LD_PRELOAD="$probe" VANTREL_PROBE_REPORT="$report" VANTREL_PROBE_SAVE="$target" \
+    VANTREL_PROBE_HOLD=1 "$app" ) >"$log" 2>&1
 code=$?
 [ "$code" -ne 124 ] || fail "the program did not end"
 [ "$code" -eq 0 ] || fail "the program ended with status $code (153: killed by the file-size limit)"
