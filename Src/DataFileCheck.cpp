@@ -1,6 +1,7 @@
 #include "DataFileCheck.h"
 
 #include <wx/strconv.h>
+#include <wx/xml/xml.h>
 
 #include <expat.h>
 #include <sys/stat.h>
@@ -9,26 +10,133 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
+// What a character the encoding leaves undefined becomes: the file still loads, and the reader
+// sees that something was there.
+constexpr int Replacement = 0xFFFD;
+
+// Decodes an encoding the parser does not know itself through the toolkit's converter: one byte a
+// character, or two for the lead bytes of an encoding such as Shift_JIS.
+class Decoder
+{
+public:
+    explicit Decoder(const wxString& name) : m_conv(name) {}
+
+    // Fills the parser's table of bytes; false when the toolkit knows no such encoding.
+    bool Describe(XML_Encoding& info)
+    {
+        if (!m_conv.IsOk())
+            return false;
+        info.map[0] = 0;
+        for (int byte = 1; byte < 256; ++byte)
+        {
+            const char single[2] = {static_cast<char>(byte), 0};
+            const int c = Decode(single);
+            if (c >= 0)
+                // A byte past ASCII may not stand for a character of the markup.
+                info.map[byte] = byte >= 0x80 && c < 0x80 ? Replacement : c;
+            else if (byte < 0x80)
+                // The markup's characters are ASCII in every encoding the parser accepts.
+                info.map[byte] = byte;
+            else
+                info.map[byte] = IsLead(byte) ? -2 : Replacement;
+        }
+        return true;
+    }
+
+    // The character of a two-byte sequence whose first byte is a lead byte; a sequence the
+    // encoding leaves undefined is a replacement. A lead byte's row is decoded when first met.
+    int Pair(const char* bytes)
+    {
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        const auto trail = static_cast<unsigned char>(bytes[1]);
+        std::vector<int>& row = m_rows[lead];
+        if (row.empty())
+        {
+            row.assign(256, Replacement);
+            for (int other = 1; other < 256; ++other)
+                row[static_cast<std::size_t>(other)] = DecodePair(lead, other);
+        }
+        return row[trail];
+    }
+
+private:
+    // The one character of the NUL-terminated bytes, or -1 when they are not exactly one. A
+    // character the parser cannot take (beyond the first plane) is replaced.
+    int Decode(const char* bytes)
+    {
+        wchar_t out[4] = {};
+        if (m_conv.MB2WC(out, bytes, 4) != 1)
+            return -1;
+        const auto c = static_cast<unsigned long>(out[0]);
+        return c > 0xFFFF ? Replacement : static_cast<int>(c);
+    }
+
+    int DecodePair(int lead, int trail)
+    {
+        const char pair[3] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+        const int c = Decode(pair);
+        return c >= 0 ? c : Replacement;
+    }
+
+    // Whether the byte starts two-byte characters.
+    bool IsLead(int byte)
+    {
+        for (int trail = 1; trail < 256; ++trail)
+        {
+            const char pair[3] = {static_cast<char>(byte), static_cast<char>(trail), 0};
+            if (Decode(pair) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    wxCSConv m_conv;
+    std::vector<int> m_rows[256];
+};
+
+// Whether the UTF-8 bytes are blanks only, as the toolkit judges text it drops.
+bool IsBlank(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+            return false;
+    }
+    return true;
+}
+
 // One pass of the parser over a file's bytes, set up as the toolkit sets up its own (the same
-// encodings, references to entities left unexpanded), counting instead of building.
+// encodings, references to entities left unexpanded), checking the bounds and building the
+// document node by node. Every node is appended after the last child of its parent, every
+// attribute list is linked from the parser's array last attribute first, and a text reported in
+// pieces is joined in one buffer: nothing walks a list.
 class Pass
 {
 public:
-    Pass() : m_parser(XML_ParserCreate(nullptr), XML_ParserFree)
+    // A pass that does not build only checks: it counts and measures what it would build.
+    explicit Pass(bool build)
+        : m_build(build), m_parser(XML_ParserCreate(nullptr), XML_ParserFree),
+          m_document(new wxXmlNode(wxXML_DOCUMENT_NODE, wxEmptyString))
     {
         XML_Parser parser = m_parser.get();
+        if (parser == nullptr)
+            return;
+        m_open.push_back({m_document.get(), nullptr});
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, &Pass::OnStart, &Pass::OnEnd);
         XML_SetCharacterDataHandler(parser, &Pass::OnText);
         XML_SetCommentHandler(parser, &Pass::OnComment);
         XML_SetProcessingInstructionHandler(parser, &Pass::OnInstruction);
-        XML_SetStartCdataSectionHandler(parser, &Pass::OnCdata);
-        // A default handler keeps references to entities of the document's own type definition
-        // unexpanded, as the toolkit's parser has them: the definitions cannot multiply a text.
+        XML_SetCdataSectionHandler(parser, &Pass::OnCdataStart, &Pass::OnCdataEnd);
+        XML_SetStartDoctypeDeclHandler(parser, &Pass::OnDocumentType);
+        // A default handler keeps references to entities in the text unexpanded, as the toolkit's
+        // parser has them.
         XML_SetDefaultHandler(parser, &Pass::OnOther);
         XML_SetUnknownEncodingHandler(parser, &Pass::OnUnknownEncoding, nullptr);
     }
@@ -47,7 +155,17 @@ public:
 
     DataFileCheck::Result Result() const { return m_result; }
 
+    // The document node with everything built below it.
+    wxXmlNode* TakeDocument() { return m_document.release(); }
+
 private:
+    // An element open in the document with the last node appended to it.
+    struct Open
+    {
+        wxXmlNode* node;
+        wxXmlNode* last;
+    };
+
     // Ends the pass with result.
     void Stop(DataFileCheck::Result result)
     {
@@ -75,96 +193,198 @@ private:
         return false;
     }
 
+    int Line() const { return static_cast<int>(XML_GetCurrentLineNumber(m_parser.get())); }
+
+    // Appends node as the last child of the innermost open element.
+    void Append(wxXmlNode* node)
+    {
+        Open& open = m_open.back();
+        open.node->InsertChildAfter(node, open.last);
+        open.last = node;
+    }
+
+    // A text ends at any markup but an unexpanded reference. Blank text is dropped.
+    void EndText()
+    {
+        if (!m_textBlank && m_build)
+            Append(new wxXmlNode(wxXML_TEXT_NODE, "text", wxString::FromUTF8(m_text), m_textLine));
+        m_text.clear();
+        m_textBlank = true;
+    }
+
     static Pass& Of(void* data) { return *static_cast<Pass*>(data); }
 
     static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     {
         Pass& pass = Of(data);
-        // A text ends at a tag; the text the toolkit joins piece by piece is the run between two.
-        pass.m_text = 0;
-        if (++pass.m_depth > DataFileCheck::MaxDepth)
+        if (pass.m_stopped)
+            return;
+        pass.EndText();
+        // The document node is open below the root.
+        if (pass.m_open.size() > static_cast<std::size_t>(DataFileCheck::MaxDepth))
         {
             pass.Stop(DataFileCheck::TooDeep);
             return;
         }
         if (!pass.Counts() || !pass.Fits(std::strlen(name)))
             return;
-        for (const XML_Char** attribute = attributes; *attribute != nullptr; ++attribute)
+        std::size_t count = 0;
+        for (; attributes[count] != nullptr; ++count)
         {
-            if (!pass.Fits(std::strlen(*attribute)))
+            if (!pass.Fits(std::strlen(attributes[count])))
                 return;
         }
+        if (!pass.m_build)
+        {
+            pass.m_open.push_back({nullptr, nullptr});
+            return;
+        }
+        wxXmlAttribute* first = nullptr;
+        for (std::size_t i = count; i >= 2; i -= 2)
+            first = new wxXmlAttribute(wxString::FromUTF8(attributes[i - 2]), wxString::FromUTF8(attributes[i - 1]),
+                                       first);
+        auto* element = new wxXmlNode(nullptr, wxXML_ELEMENT_NODE, wxString::FromUTF8(name), wxEmptyString, first,
+                                      nullptr, pass.Line());
+        pass.Append(element);
+        pass.m_open.push_back({element, nullptr});
     }
 
     static void XMLCALL OnEnd(void* data, const XML_Char*)
     {
         Pass& pass = Of(data);
-        pass.m_text = 0;
-        --pass.m_depth;
+        if (pass.m_stopped)
+            return;
+        pass.EndText();
+        pass.m_open.pop_back();
     }
 
-    // The parser reports a text in pieces (at every line end, reference and chunk boundary).
-    static void XMLCALL OnText(void* data, const XML_Char*, int length)
+    // The parser reports a text in pieces (at every line end, reference and chunk boundary); the
+    // bound holds for the whole text unless it is blank.
+    static void XMLCALL OnText(void* data, const XML_Char* text, int length)
     {
         Pass& pass = Of(data);
-        pass.m_text += static_cast<std::size_t>(length);
-        pass.Fits(pass.m_text);
+        if (pass.m_stopped)
+            return;
+        const auto size = static_cast<std::size_t>(length);
+        if (pass.m_text.empty())
+            pass.m_textLine = pass.Line();
+        pass.m_text.append(text, size);
+        if (pass.m_textBlank)
+            pass.m_textBlank = !pass.m_inCdata && IsBlank(text, size);
+        if (!pass.m_textBlank)
+            pass.Fits(pass.m_text.size());
     }
 
     static void XMLCALL OnComment(void* data, const XML_Char* text)
     {
         Pass& pass = Of(data);
-        if (pass.Counts())
-            pass.Fits(std::strlen(text));
+        if (pass.m_stopped)
+            return;
+        pass.EndText();
+        if (pass.Counts() && pass.Fits(std::strlen(text)) && pass.m_build)
+            pass.Append(new wxXmlNode(wxXML_COMMENT_NODE, "comment", wxString::FromUTF8(text), pass.Line()));
     }
 
     static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text)
     {
         Pass& pass = Of(data);
-        if (pass.Counts() && pass.Fits(std::strlen(target)))
-            pass.Fits(std::strlen(text));
+        if (pass.m_stopped)
+            return;
+        pass.EndText();
+        if (pass.Counts() && pass.Fits(std::strlen(target)) && pass.Fits(std::strlen(text)) && pass.m_build)
+            pass.Append(
+                new wxXmlNode(wxXML_PI_NODE, wxString::FromUTF8(target), wxString::FromUTF8(text), pass.Line()));
     }
 
-    static void XMLCALL OnCdata(void* data) { Of(data).Counts(); }
+    // A CDATA section is a node of its own, kept even when blank or empty.
+    static void XMLCALL OnCdataStart(void* data)
+    {
+        Pass& pass = Of(data);
+        if (pass.m_stopped)
+            return;
+        pass.EndText();
+        if (!pass.Counts())
+            return;
+        pass.m_inCdata = true;
+        pass.m_textLine = pass.Line();
+    }
+
+    static void XMLCALL OnCdataEnd(void* data)
+    {
+        Pass& pass = Of(data);
+        if (pass.m_stopped)
+            return;
+        if (pass.m_build)
+            pass.Append(new wxXmlNode(wxXML_CDATA_SECTION_NODE, "cdata", wxString::FromUTF8(pass.m_text),
+                                      pass.m_textLine));
+        pass.m_text.clear();
+        pass.m_textBlank = true;
+        pass.m_inCdata = false;
+    }
+
+    // Default attributes and entities come from the internal subset: a few bytes of it can add
+    // megabytes of attributes to every element or gigabytes of text to a value.
+    static void XMLCALL OnDocumentType(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
+                                       int hasInternalSubset)
+    {
+        if (hasInternalSubset)
+            Of(data).Stop(DataFileCheck::DocumentTypeDefinition);
+    }
 
     // The declaration, the document type's parts, unexpanded references.
     static void XMLCALL OnOther(void* data, const XML_Char*, int length)
     {
-        Of(data).Fits(static_cast<std::size_t>(length));
+        Pass& pass = Of(data);
+        if (!pass.m_stopped)
+            pass.Fits(static_cast<std::size_t>(length));
     }
 
-    // Encodings the parser does not know itself: one byte a character, mapped through the
-    // toolkit's converter as its own parser maps them; a byte the encoding lacks is not
-    // well-formed.
+    // Encodings the parser does not know itself go through the toolkit's converter, as in the
+    // toolkit's own parser; a byte the encoding leaves undefined is read as a replacement
+    // character, as the toolkit reads some character there too.
     static int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
     {
-        wxCSConv conv(wxString::FromUTF8(name));
-        info->map[0] = 0;
-        for (int byte = 1; byte < 256; ++byte)
-        {
-            const char in[2] = {static_cast<char>(byte), 0};
-            wchar_t out[4] = {};
-            info->map[byte] = conv.MB2WC(out, in, 4) == wxCONV_FAILED ? -1 : static_cast<int>(out[0]);
-        }
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
+        auto decoder = std::make_unique<Decoder>(wxString::FromUTF8(name));
+        if (!decoder->Describe(*info))
+            return XML_STATUS_ERROR;
+        info->data = decoder.release();
+        info->convert = [](void* data, const char* bytes) { return static_cast<Decoder*>(data)->Pair(bytes); };
+        info->release = [](void* data) { delete static_cast<Decoder*>(data); };
         return XML_STATUS_OK;
     }
 
+    const bool m_build;
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> m_parser;
+    std::unique_ptr<wxXmlNode> m_document;
+    std::vector<Open> m_open;
     DataFileCheck::Result m_result = DataFileCheck::Unusable;
     bool m_stopped = false;
-    int m_depth = 0;
     std::size_t m_elements = 0;
-    std::size_t m_text = 0;
+    // The text since the last markup, in UTF-8; blank while it holds blanks only.
+    std::string m_text;
+    bool m_textBlank = true;
+    int m_textLine = -1;
+    bool m_inCdata = false;
 };
+
+// The most nodes the bytes can make: each starts with a '<' that no '/' follows. Saved files hold a
+// small fraction of the bound.
+std::size_t MostNodes(const char* data, std::size_t size)
+{
+    std::size_t nodes = 0;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == '<' && (i + 1 == size || data[i + 1] != '/'))
+            ++nodes;
+    }
+    return nodes;
+}
 
 } // namespace
 
-DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, std::string& bytes)
+DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, wxXmlDocument& document)
 {
-    bytes.clear();
+    document.SetDocumentNode(nullptr);
     const wxCharBuffer name = path.fn_str();
     struct stat status;
     if (::stat(name, &status) != 0)
@@ -178,7 +398,7 @@ DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, std::string&
     if (fd < 0)
         return Unusable;
     // The file may have grown since, or have been replaced: no more is read than fits the bound.
-    bytes.resize(static_cast<std::size_t>(MaxFileSize) + 1);
+    std::string bytes(static_cast<std::size_t>(MaxFileSize) + 1, '\0');
     std::size_t total = 0;
     bool failed = false;
     while (total < bytes.size())
@@ -194,24 +414,33 @@ DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, std::string&
         total += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    bytes.resize(total);
     if (failed)
         return Unusable;
-    return CheckBytes(bytes.data(), bytes.size());
+    return ReadBytes(bytes.data(), total, document);
 }
 
-DataFileCheck::Result DataFileCheck::CheckFile(const wxString& path)
+DataFileCheck::Result DataFileCheck::ReadBytes(const void* data, std::size_t size, wxXmlDocument& document)
 {
-    std::string bytes;
-    return ReadFile(path, bytes);
-}
-DataFileCheck::Result DataFileCheck::CheckBytes(const void* data, std::size_t size)
-{
+    document.SetDocumentNode(nullptr);
     if (size > MaxFileSize)
         return TooLarge;
-    Pass pass;
+    const char* bytes = static_cast<const char*>(data);
+    // A file that may hold more nodes than the bound is checked before anything is built: its
+    // refusal then costs what the parsing costs, not the building of a quarter of a million nodes.
+    if (MostNodes(bytes, size) > MaxElements)
+    {
+        Pass check(false);
+        if (!check.IsOk())
+            return Unusable;
+        check.ParseAll(bytes, size);
+        if (check.Result() != Accepted)
+            return check.Result();
+    }
+    Pass pass(true);
     if (!pass.IsOk())
         return Unusable;
-    pass.ParseAll(static_cast<const char*>(data), size);
+    pass.ParseAll(bytes, size);
+    if (pass.Result() == Accepted)
+        document.SetDocumentNode(pass.TakeDocument());
     return pass.Result();
 }

@@ -535,25 +535,16 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
         return;
     }
 
+    // The document is built in one pass that refuses a file beyond the bounds of any normalization
+    // as soon as it finds it: building it otherwise could exhaust the memory, stall for minutes or
+    // overflow the stack.
     wxXmlDocument document;
-    bool loaded = false;
-    // A file beyond the bounds of any normalization is refused before its document is built: the
-    // building alone could exhaust the memory, stall for minutes or overflow the stack.
-    std::string bytes;
-    const int bound = DataFileCheck::ReadFile(path, bytes);
-    if (bound == DataFileCheck::Accepted)
-    {
-        wxLogNull quiet; // the parser's own complaint would be a second message box
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        loaded = document.Load(stream, "UTF-8", 0);
-    }
+    const int bound = DataFileCheck::ReadFile(path, document);
     // Only the leading run of "Chamber" elements goes to the pages: nothing else is a chamber.
     std::vector<wxXmlNode*> chambers;
     int code = 0;
     if (bound != DataFileCheck::Accepted)
         code = bound;
-    else if (!loaded)
-        code = 1;
     else if (!document.GetRoot())
         code = 2;
     else if (document.GetRoot()->GetName() != kRootName)

@@ -1,7 +1,7 @@
-// Checks any bytes as a normalization data file against the bounds Open checks first; bytes that
-// keep them are loaded and every element below the root goes to the chamber loader, then the
-// chamber is recalculated and its CSV table written, as opening a damaged or hostile file and
-// exporting it would. An assertion counts as a finding.
+// Reads any bytes as a normalization data file as Open reads them; every element below the root of
+// a file accepted goes to the chamber loader, then the chamber is recalculated and its CSV table
+// written, as opening a damaged or hostile file and exporting it would. An assertion counts as a
+// finding.
 #include "Calculation.h"
 #include "ChamberCsv.h"
 #include "ChamberXml.h"
@@ -11,8 +11,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/init.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
@@ -50,19 +48,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const DataFileCheck::Result checked = DataFileCheck::CheckBytes(data, size);
-    if (checked != DataFileCheck::Accepted && checked != DataFileCheck::Unusable)
-        return 0;
-    wxLogNull quiet; // a malformed document is logged by the parser
-    wxMemoryInputStream in(data, size);
     wxXmlDocument doc;
-    const bool loaded = doc.Load(in);
-    // Open refuses what the check finds unusable without asking the toolkit: the toolkit must
-    // refuse it too, or a file that opened before would no longer open.
-    if (checked == DataFileCheck::Unusable && loaded)
-        std::abort();
-    if (!loaded || doc.GetRoot() == nullptr)
+    if (DataFileCheck::ReadBytes(data, size, doc) != DataFileCheck::Accepted)
         return 0;
+    // Well-formed XML has a root element: an accepted file without one is a fault of the pass.
+    if (doc.GetRoot() == nullptr)
+        std::abort();
 
     Configuration configuration(1);
     configuration.dontLoadSave = true;

@@ -1,10 +1,13 @@
-// The check a data file passes before its document is built: the bounds at their edge, texts the
-// parser reports in pieces, the order of faults, and files checked from disk without reading them
-// whole.
+// The one pass that reads a data file and builds its document: the bounds at their edge, texts the
+// parser reports in pieces, the order of faults, encodings the parser does not know, the document
+// it builds against the toolkit's own, and files checked from disk without reading them whole.
 #include "DataFileCheck.h"
 #include "Repeat.h"
+#include "SavedDataFile.h"
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,31 +24,18 @@ std::string Nested(size_t depth, const std::string& inner = "")
     return Repeat("<a>", depth) + inner + Repeat("</a>", depth);
 }
 
-// A data file as the program writes it: four chambers, each with a description of the longest
-// length the settings take (in two-byte characters) and a thousand readings.
+// A data file as the program writes it: four chambers of a thousand readings each.
 std::string WrittenFile()
 {
-    std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization DateTime=\"2024-03-05 14:07:09\">\n";
-    for (int chamber = 1; chamber <= 4; ++chamber)
-    {
-        file += "  <Chamber Chamber=\"" + std::to_string(chamber) + "\">\n    <Settings>\n      <Description>" +
-                Repeat("\xC3\xBC", 200) + "</Description>\n      <User>J. Doe &amp; \"co\"</User>\n" +
-                "      <DelayTime>45</DelayTime>\n      <EyePiece>2.0000000000000004</EyePiece>\n" +
-                "      <IC>0.9</IC>\n      <WireOrPinDiameter>40</WireOrPinDiameter>\n" +
-                "      <TargetPressure>13.3</TargetPressure>\n    </Settings>\n    <Readings>\n";
-        file += Repeat("      <Reading>\n        <Micrometer>1600.1234567890123</Micrometer>\n"
-                       "        <Force>2.0103632499999997</Force>\n        <ERTP>13.31</ERTP>\n"
-                       "        <IC>1405.65</IC>\n        <RestingWallTension>2.98</RestingWallTension>\n"
-                       "      </Reading>\n",
-                       1001);
-        file += "    </Readings>\n  </Chamber>\n";
-    }
-    return file + "</Normalization>\n";
+    return SavedDataFile(1001);
 }
 
 DataFileCheck::Result Check(const std::string& bytes)
 {
-    return DataFileCheck::CheckBytes(bytes.data(), bytes.size());
+    wxXmlDocument document;
+    const DataFileCheck::Result result = DataFileCheck::ReadBytes(bytes.data(), bytes.size(), document);
+    EXPECT_EQ(document.IsOk(), result == DataFileCheck::Accepted);
+    return result;
 }
 
 const size_t MaxValue = DataFileCheck::MaxValueLength;
@@ -73,8 +63,19 @@ TEST(DataFileCheckTest, BoundsAtTheirEdge)
         // The parser hands a text over line by line and reference by reference: the whole counts.
         {"text of lines", "<a>" + Repeat("xxxxxxx\n", MaxValue / 8 + 1) + "</a>", DataFileCheck::ValueTooLong},
         {"text of references", "<a>" + Repeat("&amp;", MaxValue + 1) + "</a>", DataFileCheck::ValueTooLong},
+        // Blank text is dropped from the document, however long; text that is not blank only is
+        // bounded as a whole, blanks included.
+        {"blank lines past the bound", "<a>" + Repeat("\n", MaxValue + 1) + "</a>", DataFileCheck::Accepted},
+        {"blanks past the bound", "<a>" + Repeat(" \t\r\n", MaxValue) + "<b/></a>", DataFileCheck::Accepted},
+        {"blank lines then a letter", "<a>" + Repeat("\n", MaxValue) + "x</a>", DataFileCheck::ValueTooLong},
+        {"a letter then blank lines", "<a>x" + Repeat("\n", MaxValue) + "</a>", DataFileCheck::ValueTooLong},
+        {"blank section past the bound", "<a><![CDATA[" + Repeat(" ", MaxValue + 1) + "]]></a>",
+         DataFileCheck::ValueTooLong},
         {"references at the bound", "<a>" + Repeat("&#252;", MaxValue / 2) + "</a>", DataFileCheck::Accepted},
-        {"text split by a comment", "<a>" + value + "<!--c-->x</a>", DataFileCheck::ValueTooLong},
+        // A comment ends a text: each side becomes a text of its own.
+        {"text split by a comment", "<a>" + value + "<!--c-->x</a>", DataFileCheck::Accepted},
+        {"text split by a comment, one side past the bound", "<a>" + value + "<!--c-->" + value + "x</a>",
+         DataFileCheck::ValueTooLong},
         {"text around elements", "<a>" + value + "<b/>" + value + "</a>", DataFileCheck::Accepted},
         {"attribute value at the bound", "<a v=\"" + value + "\"/>", DataFileCheck::Accepted},
         {"attribute value past the bound", "<a w=\"1\" v=\"" + value + "x\"/>", DataFileCheck::ValueTooLong},
@@ -97,14 +98,21 @@ TEST(DataFileCheckTest, BoundsAtTheirEdge)
         // The first fault in the file decides.
         {"fault before a bound", "<a><b></a>" + Nested(DataFileCheck::MaxDepth + 1), DataFileCheck::Unusable},
         {"bound before a fault", Nested(DataFileCheck::MaxDepth + 1, "<b></a>"), DataFileCheck::TooDeep},
-        // Entities of the document's own type stay unexpanded, as the toolkit's parser has them:
-        // a few bytes cannot become gigabytes of text.
+        // A document type's own definitions multiply a few bytes: entities into gigabytes of text
+        // or attribute values, default attributes into megabytes on every element.
         {"entities multiplied",
          "<!DOCTYPE a [<!ENTITY e \"" + Repeat("x", 1000) + "\">" + "<!ENTITY f \"" + Repeat("&e;", 1000) +
              "\">]><a>" + Repeat("&f;", 1000) + "</a>",
-         DataFileCheck::Accepted},
+         DataFileCheck::DocumentTypeDefinition},
+        {"entities in an attribute", "<!DOCTYPE a [<!ENTITY e \"xxxx\">]><a v=\"&e;&e;\"/>",
+         DataFileCheck::DocumentTypeDefinition},
+        {"default attributes", "<!DOCTYPE a [<!ATTLIST b v CDATA \"x\">]><a><b/></a>",
+         DataFileCheck::DocumentTypeDefinition},
+        {"empty internal definition", "<!DOCTYPE a []><a/>", DataFileCheck::DocumentTypeDefinition},
+        {"external definition only", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&unknown;</a>", DataFileCheck::Accepted},
         {"declared one-byte encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a>\xB1</a>",
          DataFileCheck::Accepted},
+        {"undeclared encoding", "<?xml version=\"1.0\" encoding=\"no-such-code\"?><a/>", DataFileCheck::Unusable},
         {"bytes past the size bound",
          "<a>" + Repeat("<b/>", (DataFileCheck::MaxFileSize + 1 - 7) / 4 + 1) + "</a>", DataFileCheck::TooLarge},
     };
@@ -115,12 +123,98 @@ TEST(DataFileCheckTest, BoundsAtTheirEdge)
     }
 }
 
+// The text of the root's first child as read.
+wxString TextRead(const std::string& bytes)
+{
+    wxXmlDocument document;
+    EXPECT_EQ(DataFileCheck::ReadBytes(bytes.data(), bytes.size(), document), DataFileCheck::Accepted);
+    return document.IsOk() ? document.GetRoot()->GetNodeContent() : wxString("(refused)");
+}
+
+// Encodings the parser does not know go through the toolkit's converter, as the toolkit reads
+// them. Before, a byte the code page leaves undefined, or the lead byte of a two-byte character,
+// made the whole file unusable where the toolkit loaded it.
+TEST(DataFileCheckTest, EncodingsOfTheToolkitAreRead)
+{
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"";
+    EXPECT_EQ(TextRead(declared + "windows-1252\"?><a>\x80 \x81 \xE9</a>"), wxString::FromUTF8("€ \uFFFD é"));
+    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><a v=\"\x83\x4E\">\x93\xFA\x96\x7B \x5C</a>"),
+              wxString::FromUTF8("日本 ¥"));
+    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><\x93\xFA\x96\x7B>x</\x93\xFA\x96\x7B>"), "x");
+    EXPECT_EQ(TextRead(declared + "EUC-JP\"?><a>\xC6\xFC\xCB\xDC</a>"), wxString::FromUTF8("日本"));
+    // A lead byte with no character after it stands for a replacement; the markup stays intact.
+    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><a>\x81\x20</a>"), wxString::FromUTF8("\uFFFD"));
+}
+
+// Whether the two trees hold the same nodes: kinds, names, contents and attributes in order.
+void ExpectSameTree(const wxXmlNode* built, const wxXmlNode* loaded, const std::string& where)
+{
+    for (; built != nullptr && loaded != nullptr; built = built->GetNext(), loaded = loaded->GetNext())
+    {
+        const std::string at = where + "/" + loaded->GetName().ToStdString();
+        SCOPED_TRACE(at);
+        EXPECT_EQ(built->GetType(), loaded->GetType());
+        EXPECT_EQ(built->GetName(), loaded->GetName());
+        EXPECT_EQ(built->GetContent(), loaded->GetContent());
+        const wxXmlAttribute* a = built->GetAttributes();
+        const wxXmlAttribute* b = loaded->GetAttributes();
+        for (; a != nullptr && b != nullptr; a = a->GetNext(), b = b->GetNext())
+        {
+            EXPECT_EQ(a->GetName(), b->GetName());
+            EXPECT_EQ(a->GetValue(), b->GetValue());
+        }
+        EXPECT_TRUE(a == nullptr && b == nullptr) << "attribute lists of different length";
+        ExpectSameTree(built->GetChildren(), loaded->GetChildren(), at);
+    }
+    EXPECT_TRUE(built == nullptr && loaded == nullptr) << where << ": different numbers of children";
+}
+
+// The document built holds what the toolkit's own loader built from the same bytes, for everything
+// the readers look at: the comment before the chambers (which ends the run of chambers), sections,
+// references, instructions, blank text dropped and text joined from its pieces.
+TEST(DataFileCheckTest, DocumentIsTheToolkits)
+{
+    const std::string corpus = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) +
+                               "/fuzz/corpus/fuzz_chamber_xml/";
+    std::vector<std::string> files = {
+        WrittenFile(),
+        "<?xml version=\"1.0\"?>\n<!-- before -->\n<?app a=\"1\"?>\n<Normalization>\n  <!-- chambers -->\n"
+        "  <Chamber Chamber=\"1\" b='&lt;&amp;&#252;'>\n    <Settings><Description>a &amp; b &#x263A;\nline"
+        "</Description><User><![CDATA[<raw> & ]]>tail</User><X><![CDATA[]]></X><Y> <![CDATA[ ]]> </Y>"
+        "</Settings>\n  </Chamber>\n  <T>text <i/> more\n</T>\n</Normalization>\n<!-- after -->\n",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><Normalization><Chamber d=\"\xB1\">\xB1\xE9</Chamber>"
+        "</Normalization>",
+    };
+    for (const char* name : {"four-chambers.xml", "one-chamber.xml"})
+    {
+        std::ifstream in(corpus + name, std::ios::binary);
+        ASSERT_TRUE(in) << corpus + name;
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file.substr(0, 60));
+        wxXmlDocument built;
+        ASSERT_EQ(DataFileCheck::ReadBytes(file.data(), file.size(), built), DataFileCheck::Accepted);
+        wxXmlDocument loaded;
+        wxMemoryInputStream bytes(file.data(), file.size());
+        ASSERT_TRUE(loaded.Load(bytes, "UTF-8", 0));
+        ExpectSameTree(built.GetDocumentNode(), loaded.GetDocumentNode(), "");
+    }
+}
+
 class DataFileCheckFileTest : public testing::Test
 {
 protected:
     void TearDown() override { std::filesystem::remove(path); }
 
     void Write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+    DataFileCheck::Result Read()
+    {
+        wxXmlDocument document;
+        return DataFileCheck::ReadFile(path, document);
+    }
 
     std::string path = (std::filesystem::temp_directory_path() /
                         ("vantrel-data-file-" + std::to_string(::getpid()) + ".xml"))
@@ -137,20 +231,20 @@ TEST_F(DataFileCheckFileTest, SizeIsCheckedFirst)
     const std::string value = "<v>" + std::string(4089, 'x') + "</v>";
     Write(open + std::string(fill % value.size(), ' ') + Repeat(value, fill / value.size()) + close);
     ASSERT_EQ(std::filesystem::file_size(path), DataFileCheck::MaxFileSize);
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Accepted);
+    EXPECT_EQ(Read(), DataFileCheck::Accepted);
 
     Write(open + std::string(fill % value.size() + 1, ' ') + Repeat(value, fill / value.size()) + close);
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::TooLarge);
+    EXPECT_EQ(Read(), DataFileCheck::TooLarge);
 
     // A sparse file: its holes would read as bytes of zero, which are no XML at all.
     Write(open);
     std::filesystem::resize_file(path, 200u * 1024 * 1024);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::TooLarge);
+    EXPECT_EQ(Read(), DataFileCheck::TooLarge);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
 
     std::filesystem::remove(path);
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
+    EXPECT_EQ(Read(), DataFileCheck::Unusable);
 }
 
 // Only a plain file is read: a pipe with no writer would block Open for ever, a folder reads as
@@ -159,10 +253,10 @@ TEST_F(DataFileCheckFileTest, OnlyAPlainFileIsRead)
 {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
+    EXPECT_EQ(Read(), DataFileCheck::Unusable);
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
-    EXPECT_EQ(DataFileCheck::CheckFile(path), DataFileCheck::Unusable);
+    EXPECT_EQ(Read(), DataFileCheck::Unusable);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
 }
 
@@ -183,7 +277,7 @@ TEST_F(DataFileCheckFileTest, FileReadInChunksGivesWhatItsBytesGive)
     {
         SCOPED_TRACE(c.name);
         Write(c.bytes);
-        EXPECT_EQ(DataFileCheck::CheckFile(path), c.result);
+        EXPECT_EQ(Read(), c.result);
     }
 }
 } // namespace

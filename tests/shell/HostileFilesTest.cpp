@@ -1,6 +1,7 @@
-// File > Open of files made to hurt: deep nesting, huge values, a huge file. Each is refused with
-// its own code within a fraction of a second and without touching a page; a file at the bounds
-// still opens.
+// File > Open of files made to hurt: deep nesting, huge values, a huge file, shapes that cost the
+// toolkit's own loader far more than their size. Each is refused with its own code within a
+// fraction of a second and without touching a page, or opens; a file at the bounds still opens, and
+// so does a file in an encoding the toolkit reads.
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
@@ -144,6 +145,94 @@ TEST_F(HostileFilesTest, RefusedQuicklyWithTheirCode)
         EXPECT_EQ(Pages(), before);
         wxRemoveFile(path);
     }
+}
+
+// The first chamber's attributes: count of them, each with its own name.
+std::string Attributes(size_t count)
+{
+    std::string attributes;
+    for (size_t i = 0; i < count; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    return attributes;
+}
+
+std::string Declared(const std::string& encoding, const std::string& file)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + file;
+}
+
+struct Shape
+{
+    const char* name;
+    std::string bytes;
+    int code;
+    // The first chamber's description when the file opens (code 0).
+    wxString description;
+};
+
+// Files within every bound that the toolkit's loader read slowly or not at all, or that the check
+// refused although the toolkit read them. Before: a byte windows-1252 leaves undefined, a Shift_JIS
+// description and a description of blank lines were refused (errors 1, 1 and 8); the definitions of
+// a document type (default attributes on many elements, entities in attribute values) built
+// gigabytes, and many attributes on one element or a text in many pieces froze Open for seconds
+// to minutes. Each is answered now, in proportion to its size.
+TEST_F(HostileFilesTest, ShapesWithinTheBoundsAreAnswered)
+{
+    std::string defaults = "<!DOCTYPE Normalization [<!ATTLIST x";
+    for (int i = 0; i < 5000; ++i)
+        defaults += " a" + std::to_string(i) + " CDATA \"v\"";
+    defaults += ">]>\n";
+    const Shape shapes[] = {
+        {"windows-1252 with an undefined byte", Declared("windows-1252", DescribedAs("rat \x80\x81")), 0,
+         wxString::FromUTF8("rat €\uFFFD")},
+        {"Shift_JIS", Declared("Shift_JIS", DescribedAs("\x83\x89\x83\x62\x83\x67 1")), 0,
+         wxString::FromUTF8("ラット 1")},
+        {"a description of 9000 blank lines", DescribedAs(Repeat("\n", 9000)), 0, ""},
+        {"default attributes on many elements", defaults + FourChambersThen(Repeat("<x/>", 5000)),
+         DataFileCheck::DocumentTypeDefinition, ""},
+        {"attribute values of entities",
+         "<!DOCTYPE Normalization [<!ENTITY e \"" + std::string(8000, 'e') + "\">]>\n" +
+             FourChambersThen("<x v=\"" + Repeat("&e;", 2000) + "\"/>"),
+         DataFileCheck::DocumentTypeDefinition, ""},
+        {"50,000 attributes on one element", FourChambersThen("<x" + Attributes(50000) + "/>"), 0, "rat 1"},
+        {"340,000 attributes on one element, 4 MB", FourChambersThen("<x" + Attributes(340000) + "/>"), 0, "rat 1"},
+        {"texts in 4096 pieces each, 4 MB",
+         FourChambersThen(Repeat("<t>" + Repeat("a\n", 4096) + "</t>", 500)), 0, "rat 1"},
+    };
+    const wxString path = PathOf("shape.xml");
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.name);
+        ASSERT_LE(shape.bytes.size(), DataFileCheck::MaxFileSize);
+        {
+            std::FILE* file = std::fopen(path.fn_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            Put(file, shape.bytes);
+            ASSERT_EQ(std::fclose(file), 0);
+        }
+        Command(ID_NEW);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            FillPage(i);
+            Page(i)->SetModified(false);
+        }
+        const std::vector<std::string> before = Pages();
+        if (shape.code == 0)
+        {
+            Open(path);
+            EXPECT_EQ(Page(0)->GetConfiguration().description, shape.description);
+            EXPECT_EQ(Page(0)->GetCalculation()->m_Readings.size(), 3u);
+            EXPECT_EQ(Page(3)->GetConfiguration().description, "rat 4");
+            EXPECT_EQ(frame->GetTitle(), "Vantrel - shape");
+            continue;
+        }
+        MessageSeen seen;
+        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path), ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(seen.message,
+                  wxString::Format("The normalization data file could not be imported (error: %d)", shape.code));
+        EXPECT_EQ(Pages(), before);
+    }
+    wxRemoveFile(path);
 }
 
 // A file at every bound at once opens as any other: the longest description, the deepest nesting
