@@ -104,12 +104,12 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
 
     if (m_calculation->m_Readings.size() >= static_cast<size_t>(MaxReadings))
     {
-        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, nullptr);
+        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
         return;
     }
     if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
     {
-        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     if (!m_online)
@@ -374,7 +374,7 @@ void QelNormTab::OnMenuDeletePoint(wxCommandEvent&)
         return; // past the last reading: nothing to delete
     if (row == 0)
     {
-        wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     // Return must not throw a reading away: only Yes deletes.
