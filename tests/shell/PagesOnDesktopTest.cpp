@@ -1,7 +1,7 @@
 // The chamber pages of the main window as a user meets them on a desktop (also run under a window
 // manager): every page drawn whole when it is shown for the first time, at start, after File > Open
-// and after File > New; and File > Open, File > New and closing while a page takes a reading from
-// the instrument.
+// and after File > New; File > Open, File > New and closing while a page takes a reading from the
+// instrument; and readings taken one after another by Return in the micrometer field.
 #include "CloseRequest.h"
 #include "HidSimulator.h"
 #include "ModalTesting.h"
@@ -13,6 +13,7 @@
 #include <wx/grid.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <vector>
 
@@ -449,6 +450,76 @@ TEST_F(OpenWhileReading, QuestionsOutliveTheCountdown)
         EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
         EXPECT_EQ(wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid)->GetCellValue(0, 0), "1000 (X0)");
         EXPECT_TRUE(page->IsModified());
+    }
+}
+
+// How the readings by Return are taken.
+struct ReadingsByReturn
+{
+    const char* what;
+    int delay;        // s; 0: the instrument is read at once
+    bool cancelFirst; // the first countdown is cancelled, and Return pressed again
+};
+
+const ReadingsByReturn kReadingsByReturn[] = {
+    {"read at once", 0, false},
+    {"after a countdown", 2, false},
+    {"after a cancelled countdown", 5, true},
+};
+
+// Readings taken by Return in the micrometer field, as a user takes fifteen of them: after the
+// first one the keyboard was gone (the field was disabled under it while the instrument was asked,
+// or while the countdown dialog had the keyboard), so the next value typed reached no window. Each
+// value is typed and entered with the real keys after one click into the field.
+TEST_F(OpenWhileReading, ReturnTakesOneReadingAfterAnother)
+{
+    QelNormTab* page = Page(0);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_TRUE(field);
+    const auto idle = [&] { return page->CanStartReading(); };
+    for (const ReadingsByReturn& c : kReadingsByReturn)
+    {
+        SCOPED_TRACE(c.what);
+        ClearPage();
+        page->GetConfiguration().delayTime = c.delay;
+        page->GetConfiguration().onlineAverageTime = 1;
+        field->ChangeValue("");
+        ASSERT_TRUE(PumpUntil([&] { return field->IsEnabled() && field->IsShownOnScreen(); }, 2000));
+
+        wxUIActionSimulator input;
+        input.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(10, field->GetSize().y / 2));
+        input.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000)) << "the click gave no focus";
+
+        input.Text("1000");
+        input.Char(WXK_RETURN);
+        if (c.cancelFirst)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return OpenCountdown() && OpenCountdown()->IsShownOnScreen(); }, 3000));
+            PumpUntil([] { return false; }, 500); // placed by the window manager
+            wxWindow* cancel = OpenCountdown()->FindWindow(1003);
+            ASSERT_TRUE(cancel);
+            input.MouseMove(cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2);
+            input.MouseClick();
+            ASSERT_TRUE(PumpUntil(idle, 3000)) << "the countdown was not cancelled";
+            ASSERT_FALSE(page->GetCalculation()->HasZeroPoint());
+            PumpUntil([] { return false; }, 300);
+            input.Char(WXK_RETURN); // the field still holds 1000
+        }
+        ASSERT_TRUE(PumpUntil([&] { return page->GetCalculation()->HasZeroPoint() && idle(); }, 8000))
+            << "no zero point measured: field shows \"" << field->GetValue() << "\"";
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+        PumpUntil([] { return false; }, 300);
+
+        input.Text("1100");
+        input.Char(WXK_RETURN);
+        EXPECT_TRUE(PumpUntil([&] { return page->GetCalculation()->m_Readings.size() == 1 && idle(); }, 8000))
+            << "the second value reached no window: field shows \"" << field->GetValue() << "\", focus on "
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"nothing");
+        if (page->GetCalculation()->m_Readings.size() == 1)
+        {
+            EXPECT_EQ(page->GetCalculation()->m_Readings[0].micrometer, 1100);
+        }
     }
 }
 } // namespace
