@@ -11,8 +11,10 @@
 #include <wx/button.h>
 #include <wx/ffile.h>
 #include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <vector>
@@ -451,6 +453,68 @@ TEST_F(OpenWhileReading, QuestionsOutliveTheCountdown)
         EXPECT_EQ(wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid)->GetCellValue(0, 0), "1000 (X0)");
         EXPECT_TRUE(page->IsModified());
     }
+}
+
+// Lets every dialog show for real, but answers No at once to one hung on another window than the
+// main window, so that the test reports it instead of crashing.
+class MainWindowParentGuard : public wxModalDialogHook
+{
+public:
+    explicit MainWindowParentGuard(wxWindow* mainWindow) : m_mainWindow(mainWindow) { Register(); }
+    ~MainWindowParentGuard() override { Unregister(); }
+
+    wxWindow* parent = nullptr; // of the last dialog
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        parent = dialog->GetParent();
+        return parent == m_mainWindow ? wxID_NONE : wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWindow* m_mainWindow;
+};
+
+// The same as the user met it: the close request's question shown for real, the countdown ending
+// under it, and Return (No, the default) pressed on it afterwards with the real key.
+TEST_F(OpenWhileReading, RealQuestionOutlivesTheCountdown)
+{
+    QelNormTab* page = Page(0);
+    ASSERT_TRUE(StartCountdown()) << "no countdown";
+    wxWeakRef<wxWindow> countdown(OpenCountdown());
+    ASSERT_TRUE(countdown);
+    PumpUntil([&] { return wxGetActiveWindow() == countdown; }, 1500);
+
+    const MainWindowParentGuard guard(frame);
+    bool returnPressed = false, escapeNeeded = false;
+    wxTimer press, backstop;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!returnPressed && !countdown && page->GetCalculation()->HasZeroPoint() && page->CanStartReading())
+        {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            returnPressed = true;
+        }
+    });
+    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        escapeNeeded = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.Start(200);
+    backstop.StartOnce(12000);
+    ASSERT_TRUE(RequestCloseFromOutside(frame));
+    PumpUntil([&] { return returnPressed || escapeNeeded; }, 15000);
+    PumpUntil([] { return false; }, 500);
+    press.Stop();
+    backstop.Stop();
+
+    ASSERT_EQ(guard.parent, frame.get()) << "the question hung on another window than the main window";
+    EXPECT_TRUE(returnPressed) << "the countdown did not end under the question";
+    EXPECT_FALSE(escapeNeeded);
+    ASSERT_TRUE(frame) << "the window closed";
+    EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+    EXPECT_TRUE(page->IsModified());
 }
 
 // How the readings by Return are taken.
