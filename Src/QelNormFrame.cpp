@@ -44,10 +44,10 @@ const char* const kUnsavedQuestion = "There are unsaved data. Are you sure you w
 const long kDiscardQuestionStyle = wxYES_NO | wxNO_DEFAULT;
 
 // An existing file at the chosen path that the new one cannot take the place of.
-void ShowCannotReplace()
+void ShowCannotReplace(wxWindow* parent)
 {
     wxMessageBox("The export file could not be deleted. Please delete it manually or try a different filename",
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
 }
 
 // What went wrong with a write, in the user's words.
@@ -81,9 +81,9 @@ wxString FailureReason(const ReplaceOutcome& outcome)
 }
 
 // A command that did not write its file: its own words, and the cause beneath them.
-void ShowFailure(const wxString& text, const wxString& caption, long style, const wxString& reason)
+void ShowFailure(wxWindow* parent, const wxString& text, const wxString& caption, long style, const wxString& reason)
 {
-    wxMessageDialog box(nullptr, text, caption, style);
+    wxMessageDialog box(parent, text, caption, style);
     box.SetExtendedMessage(reason);
     box.ShowModal();
 }
@@ -268,7 +268,7 @@ void QelNormFrame::OnClose(wxCloseEvent& event)
     if (AnyPageUnsavedOrReading() &&
         wxMessageBox("Vantrel will be closed without saving data. Make sure the data has been saved to a file "
                      "before closing Vantrel. Do you want to close Vantrel?",
-                     kAppName, kDiscardQuestionStyle, nullptr) != wxYES)
+                     kAppName, kDiscardQuestionStyle, this) != wxYES)
     {
         if (event.CanVeto())
             event.Veto();
@@ -367,7 +367,7 @@ void QelNormFrame::OnAddManualReading(wxCommandEvent&)
 
 void QelNormFrame::OnClearAllReadings(wxCommandEvent&)
 {
-    if (AnyPageUnsavedOrReading() && wxMessageBox(kUnsavedQuestion, "New", kDiscardQuestionStyle, nullptr) != wxYES)
+    if (AnyPageUnsavedOrReading() && wxMessageBox(kUnsavedQuestion, "New", kDiscardQuestionStyle, this) != wxYES)
         return;
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
         GetPage(i)->ClearAllReadings();
@@ -444,13 +444,13 @@ wxString QelNormFrame::ChooseTargetFile(const wxString& wildcard, const wxString
     {
         // Return must not replace a file: only Yes consents.
         if (wxMessageBox("The export file already exists. Do you want to overwrite it ?", "Overwrite existing file",
-                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, nullptr) != wxYES)
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES)
             return "";
         // The old file stays until the new one is complete; refuse now what could never replace it.
         // A name that leads nowhere is reported by the write, with its cause.
         if (ReplacingFile::CheckReplace(path) == ReplaceFailure::NotReplaceable)
         {
-            ShowCannotReplace();
+            ShowCannotReplace(this);
             return "";
         }
     }
@@ -462,9 +462,9 @@ bool QelNormFrame::WriteReplacing(const wxString& target, const std::string& byt
 {
     const ReplaceOutcome outcome = ReplacingFile::WriteWhole(target, bytes);
     if (outcome.failure == ReplaceFailure::NotReplaceable)
-        ShowCannotReplace();
+        ShowCannotReplace(this);
     else if (!outcome.Ok())
-        ShowFailure(failureText, caption, style, FailureReason(outcome));
+        ShowFailure(this, failureText, caption, style, FailureReason(outcome));
     return outcome.Ok();
 }
 
@@ -495,7 +495,7 @@ void QelNormFrame::OnSave(wxCommandEvent&)
     wxMemoryOutputStream memory;
     if (!document.Save(memory, kXmlIndent) || memory.GetLength() == 0)
     {
-        ShowFailure(failed, "Save", wxOK | wxICON_ERROR | wxCENTRE, "The document could not be made.");
+        ShowFailure(this, failed, "Save", wxOK | wxICON_ERROR | wxCENTRE, "The document could not be made.");
         return;
     }
     std::string bytes(memory.GetLength(), '\0');
@@ -510,8 +510,8 @@ void QelNormFrame::OnSave(wxCommandEvent&)
 
 void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
 {
-    const auto consented = [] {
-        return wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, nullptr) == wxYES;
+    const auto consented = [this] {
+        return wxMessageBox(kUnsavedQuestion, "Load file", kDiscardQuestionStyle, this) == wxYES;
     };
     if (AnyPageUnsavedOrReading() && !consented())
         return;
@@ -531,7 +531,7 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
     const wxString path = dialog.GetPath();
     if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY))
     {
-        wxMessageBox("The normalization data file does not exists", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox("The normalization data file does not exists", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
 
@@ -568,7 +568,7 @@ void QelNormFrame::OnLoadFromFile(wxCommandEvent&)
     if (code != 0)
     {
         wxMessageBox(wxString::Format("The normalization data file could not be imported (error: %d)", code),
-                     wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+                     wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
 
@@ -628,14 +628,14 @@ void QelNormFrame::Export(bool pdf)
     std::string bytes;
     if (pdf && !page->PdfBytes(bytes))
     {
-        ShowFailure(failed, "Normalization export", style, "The report could not be made.");
+        ShowFailure(this, failed, "Normalization export", style, "The report could not be made.");
         return;
     }
     if (!pdf)
         bytes = page->CsvBytes();
     if (WriteReplacing(path, bytes, failed, "Normalization export", style))
         wxMessageBox(wxString::Format("Exported normalization data to %s", path), "Normalization export", style,
-                     nullptr);
+                     this);
 }
 
 void QelNormFrame::OnExportToCSVClicked(wxCommandEvent&)

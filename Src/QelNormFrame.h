@@ -104,8 +104,8 @@ private:
     wxString ChooseTargetFile(const wxString& wildcard, const wxString& extension);
     // Writes bytes to target, replacing it only once they are all on the disk; on failure shows a
     // box with failureText (the command's own words), caption and style, and the cause.
-    static bool WriteReplacing(const wxString& target, const std::string& bytes, const wxString& failureText,
-                               const wxString& caption, long style);
+    bool WriteReplacing(const wxString& target, const std::string& bytes, const wxString& failureText,
+                        const wxString& caption, long style);
     void Export(bool pdf);
 
     void OnChangedSize(wxSizeEvent& event);

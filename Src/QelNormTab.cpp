@@ -403,5 +403,7 @@ void QelNormTab::OnUpdateAddPoint(wxUpdateUIEvent& event)
 
 void QelNormTab::OnUpdateMicrometer(wxUpdateUIEvent& event)
 {
-    event.Enable(CanStartReading());
+    // Open while an immediate reading is in flight (Enter then starts nothing): a field disabled
+    // under the keyboard lost it for good, and the next value typed went nowhere.
+    event.Enable(!m_timerDialog);
 }

@@ -114,8 +114,8 @@ public:
 
     std::shared_ptr<Calculation> GetCalculation() const { return m_calculation; }
     Configuration& GetConfiguration() { return m_configuration; }
-    // Whether "Add Point" and the micrometer field may start a reading now: no countdown open
-    // and no immediate reading in flight.
+    // Whether "Add Point" and Enter in the micrometer field may start a reading now: no countdown
+    // open and no immediate reading in flight.
     bool CanStartReading() const;
 
 private:
@@ -144,7 +144,12 @@ private:
     // The field, button, grid and graph, which a running countdown disables.
     void EnableReadingControls(bool enable);
     void StartImmediateReading(bool sound);
-    void CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer);
+    // fieldText: the micrometer field's text when the reading was asked for.
+    void CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer,
+                                  const wxString& fieldText);
+    // A reading has ended (measured, cancelled or failed): the micrometer field gets the keyboard
+    // back if it had it when the reading was asked for and the user has not gone on elsewhere.
+    void GiveFocusBackToField();
 
     void OnOnlineChanged(bool connected);
     void OnTabActivated(int chamber, bool active);
@@ -176,6 +181,8 @@ private:
     // The immediate reading in flight; cleared by its completion on the GUI thread, or when the
     // page's data are replaced.
     dc::async::TaskHandle m_readingTask;
+    // The micrometer field had the keyboard when the reading under way was asked for.
+    bool m_fieldHadFocus = false;
     // Counts the replacements of the page's data (File > New, File > Open); an immediate reading
     // completes only into the data it was started for.
     unsigned m_readingGeneration = 0;

@@ -104,12 +104,12 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
 
     if (m_calculation->m_Readings.size() >= static_cast<size_t>(MaxReadings))
     {
-        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, nullptr);
+        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
         return;
     }
     if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
     {
-        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     if (!m_online)
@@ -117,6 +117,7 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
         AddManualReading();
         return;
     }
+    m_fieldHadFocus = wxWindow::FindFocus() == m_micrometerCtrl;
     if (m_configuration.delayTime > 0)
     {
         m_timerDialog =
@@ -161,6 +162,26 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
         m_timerDialog = nullptr;
     }
     m_settingsPanel->EnableControls(enable);
+    if (code != kCountdownStarted)
+        GiveFocusBackToField();
+}
+
+void QelNormTab::GiveFocusBackToField()
+{
+    if (!m_fieldHadFocus)
+        return;
+    m_fieldHadFocus = false;
+    // Once the countdown has gone: it hides only after its slot has returned.
+    CallAfter([this] {
+        wxWindow* focus = wxWindow::FindFocus();
+        // Taken again, the field would select its text, and the next key would replace what the
+        // user typed meanwhile. A user who went on to another control of the main window keeps it.
+        if (focus == m_micrometerCtrl || (focus && wxGetTopLevelParent(focus) == wxGetTopLevelParent(this)))
+            return;
+        // Typing must not go into the field of a page no longer in front.
+        if (m_micrometerCtrl->IsEnabled() && m_micrometerCtrl->IsShownOnScreen())
+            m_micrometerCtrl->SetFocus();
+    });
 }
 
 void QelNormTab::EnableReadingControls(bool enable)
@@ -177,6 +198,7 @@ void QelNormTab::AbandonReading()
     // A completion still on its way belongs to the data being replaced.
     ++m_readingGeneration;
     m_readingTask = dc::async::TaskHandle();
+    m_fieldHadFocus = false;
     if (m_timerDialog)
     {
         m_timerDialog->Abandon();
@@ -195,9 +217,11 @@ void QelNormTab::StartImmediateReading(bool sound)
     // The point goes where the field stood when the reading was asked for.
     const double micrometer = m_micrometer;
     const unsigned generation = m_readingGeneration;
+    // A copy of its own for the pool thread.
+    const std::wstring fieldText = m_micrometerCtrl->GetValue().ToStdWstring();
 
     m_readingTask = dc::async::Run(
-        [alive, page, chamber, sound, micrometer, generation] {
+        [alive, page, chamber, sound, micrometer, generation, fieldText] {
             auto pending = std::make_shared<PendingForce>();
             auto subscriber = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
                 [pending, chamber](const DeviceUpdate& update) {
@@ -210,21 +234,23 @@ void QelNormTab::StartImmediateReading(bool sound)
 
             float force = 0.0f;
             const bool arrived = pending->Wait(ImmediateReadingTimeoutMs, force);
-            dc::async::RunOnMainThread([alive, page, arrived, force, sound, micrometer, generation] {
+            dc::async::RunOnMainThread([alive, page, arrived, force, sound, micrometer, generation, fieldText] {
                 if (alive.expired())
                     return; // the page was closed while the instrument was asked
                 if (generation != page->m_readingGeneration)
                     return; // the page was cleared or loaded meanwhile
-                page->CompleteImmediateReading(arrived, force, sound, micrometer);
+                page->CompleteImmediateReading(arrived, force, sound, micrometer, fieldText);
             });
             subscriber.reset(); // unsubscribes: the publisher holds it weakly
         },
         {});
 }
 
-void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer)
+void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer,
+                                          const wxString& fieldText)
 {
     m_readingTask = dc::async::TaskHandle();
+    GiveFocusBackToField();
     // A garbled reply can decode to NaN or infinity: no force either, so no point.
     if (!arrived || !std::isfinite(force))
     {
@@ -232,7 +258,16 @@ void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound,
         return;
     }
     m_micrometer = micrometer;
+    // The field stays open while the instrument is asked: a value typed meanwhile is the user's
+    // next one, not to be replaced by the field's next value.
+    const wxString typed = m_micrometerCtrl->GetValue();
+    const long insertionPoint = m_micrometerCtrl->GetInsertionPoint();
     AddMeasuredReading(sound, force);
+    if (typed != fieldText)
+    {
+        m_micrometerCtrl->ChangeValue(typed);
+        m_micrometerCtrl->SetInsertionPoint(insertionPoint);
+    }
 }
 
 void QelNormTab::AddMeasuredReading(bool sound, float force)
@@ -379,7 +414,7 @@ void QelNormTab::OnMenuDeletePoint(wxCommandEvent&)
         return; // past the last reading: nothing to delete
     if (row == 0)
     {
-        wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox("Initial reading cannot be removed", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     // Return must not throw a reading away: only Yes deletes.

@@ -43,6 +43,12 @@ TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, in
     // wxBORDER_NONE, not merely no caption: a dialog with neither still asks the window manager
     // for a border, and the toolkit then takes another window's title bar for the dialog's
     // decorations and cuts that much off its height, squashing the buttons.
+    //
+    // Its owner destroys it when the countdown ends, which may come while a question is open: no
+    // dialog may hang on it, neither one shown while it is the active window nor one given it as
+    // parent. The toolkit then takes the main window (a box left with the dialog as its parent
+    // crashed the program when answered).
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));
     // A delay outside the settings' range would never end (0 or less) or send seconds-left codes
     // that read as terminal ones: bring it back into the range.

@@ -16,7 +16,8 @@
 //   -1 shown (again), delay-1 .. 1 seconds still to go, then one terminal code:
 //   wxID_OK (5100) countdown complete, wxID_CANCEL (5101) cancelled, kReadForceNow (5105) force
 //   wanted at once. Nothing follows a terminal code; the owner then destroys the dialog with
-//   Destroy(), also from inside its slot.
+//   Destroy(), also from inside its slot and while a question is open: no other dialog ever takes
+//   the countdown as its parent.
 //
 //     auto* dialog = new TimerDialog(page, delaySeconds, averagingSeconds * 1000, chamber);
 //     dialog->m_signal.connect([](int code, int chamber) { ... dialog->GetAverage() ... });

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libboost-dev libhidapi-dev libhpdf-dev libcanberra-dev libexpat1-dev
+  libwxgtk3.2-dev libboost-dev libhidapi-dev libhpdf-dev libcanberra-dev libexpat1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openbox imagemagick poppler-utils qpdf libxml2-utils locales-all
   clang-14 libclang-rt-14-dev llvm-14

@@ -404,7 +404,9 @@ TEST_F(InstrumentRoads, ImmediateReadingTakesTheLastSampleOfItsChannel)
 }
 
 // One press, one reading: a second press (or Enter) while the first waits must not start
-// another, and the point keeps the micrometer of the press.
+// another, and the point keeps the micrometer of the press. The field stays open meanwhile (one
+// disabled under the keyboard lost it), and the value typed there is the next one: the measured
+// point must not wipe it.
 TEST_F(InstrumentRoads, SecondPressWhileReadingDoesNothing)
 {
     SetRoad(OnlinePage(1, "1500"), 0, 2, false);
@@ -413,7 +415,7 @@ TEST_F(InstrumentRoads, SecondPressWhileReadingDoesNothing)
     EXPECT_FALSE(m_page->CanStartReading());
     UpdateUI();
     EXPECT_FALSE(AddPointButton()->IsEnabled());
-    EXPECT_FALSE(Field()->IsEnabled());
+    EXPECT_TRUE(Field()->IsEnabled());
     Field()->ChangeValue("1600");
     PressAddPoint();
     wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_MICROMETER);
@@ -423,6 +425,7 @@ TEST_F(InstrumentRoads, SecondPressWhileReadingDoesNothing)
     Pump([] { return false; }, 300);
     ASSERT_EQ(m_page->GetCalculation()->m_Readings.size(), 1u);
     EXPECT_EQ(m_page->GetCalculation()->m_Readings[0].micrometer, 1500);
+    EXPECT_EQ(Field()->GetValue(), "1600");
     UpdateUI();
     EXPECT_TRUE(AddPointButton()->IsEnabled());
 }

@@ -1,14 +1,21 @@
 // The chamber pages of the main window as a user meets them on a desktop (also run under a window
 // manager): every page drawn whole when it is shown for the first time, at start, after File > Open
-// and after File > New; and File > Open while a page takes a reading from the instrument.
+// and after File > New; File > Open, File > New and closing while a page takes a reading from the
+// instrument; and readings taken one after another by Return in the micrometer field.
+#include "CloseRequest.h"
 #include "HidSimulator.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
+#include "TimerDialog.h"
 
 #include <wx/button.h>
 #include <wx/ffile.h>
+#include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <vector>
 
@@ -166,8 +173,22 @@ protected:
     void TearDown() override
     {
         hidsim::Detach(m_zelk);
-        PumpUntil([&] { return StatusText().empty(); }, 10000);
+        if (frame)
+            PumpUntil([&] { return StatusText().empty(); }, 10000);
         FolderFrameTest::TearDown();
+    }
+
+    // Brings chamber 1 back to a page without readings, answering New's question when it asks.
+    void ClearPage()
+    {
+        if (Page(0)->IsModified())
+        {
+            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
+        }
+        else
+        {
+            Command(ID_NEW);
+        }
     }
 
     // Presses Add Point on chamber 1 at 1000 with a countdown of 3 s; false when none started.
@@ -304,6 +325,265 @@ TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
         EXPECT_TRUE(PumpUntil([&] { return page->GetCalculation()->HasZeroPoint() && page->CanStartReading(); }, 8000))
             << "the countdown was ended";
         EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+    }
+}
+
+// The open countdown dialog, or null.
+TimerDialog* OpenCountdown()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (auto* countdown = dynamic_cast<TimerDialog*>(window); countdown && countdown->IsShown())
+            return countdown;
+    }
+    return nullptr;
+}
+
+// What a question asked during a countdown saw.
+struct QuestionSeen
+{
+    bool asked = false;
+    wxString caption;
+    wxWindow* parent = nullptr;
+    bool measuredWhileOpen = false; // the countdown measured its point and was gone meanwhile
+};
+
+// A question that stays open until the countdown has measured its point and its dialog is
+// destroyed, and is then answered. One hung on any other window than the main window is answered
+// at once, so that the test reports it instead of crashing.
+class AnswerAfterCountdown : public wxExpectModalBase<wxMessageDialog, AnswerAfterCountdown>
+{
+public:
+    AnswerAfterCountdown(int answer, wxWindow* mainWindow, QelNormTab* page, wxWindow* countdown, QuestionSeen* seen)
+        : m_answer(answer), m_mainWindow(mainWindow), m_page(page), m_countdown(countdown), m_seen(seen)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_seen->asked = true;
+        m_seen->caption = dialog->GetCaption();
+        m_seen->parent = dialog->GetParent();
+        if (m_seen->parent == m_mainWindow)
+        {
+            wxWeakRef<wxWindow> countdown(m_countdown);
+            m_seen->measuredWhileOpen = PumpUntil(
+                [&] { return !countdown && m_page->GetCalculation()->HasZeroPoint() && m_page->CanStartReading(); },
+                10000);
+        }
+        return m_answer == wxYES ? wxID_YES : wxID_NO;
+    }
+
+private:
+    int m_answer;
+    wxWindow* m_mainWindow;
+    QelNormTab* m_page;
+    wxWindow* m_countdown;
+    QuestionSeen* m_seen;
+};
+
+// A question before the data are given up, come while a countdown runs.
+struct QuestionDuringCountdown
+{
+    const char* what;
+    bool closeFromOutside; // else File > New
+    int answer;
+    const char* caption;
+};
+
+const QuestionDuringCountdown kQuestionsDuringCountdown[] = {
+    {"close request from outside, No", true, wxNO, "Vantrel"},
+    {"File > New, No", false, wxNO, "New"},
+    {"close request from outside, Yes", true, wxYES, "Vantrel"},
+};
+
+// A close request from outside (a taskbar's "Close", a session logging out) while the countdown was
+// the active window, or File > New then, hung its question on the countdown: the countdown's end
+// destroyed the question under the user, and answering it ended the program with SIGSEGV, every
+// unsaved reading lost. The question hangs on the main window, and so does any box given the
+// countdown as parent; the countdown measures its point while the question is open; No keeps the
+// program and the point, Yes closes cleanly.
+TEST_F(OpenWhileReading, QuestionsOutliveTheCountdown)
+{
+    for (const QuestionDuringCountdown& c : kQuestionsDuringCountdown)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(frame);
+        wxWindow* const mainWindow = frame.get();
+        ClearPage();
+        QelNormTab* page = Page(0);
+        ASSERT_TRUE(StartCountdown()) << "no countdown";
+        TimerDialog* countdown = OpenCountdown();
+        ASSERT_TRUE(countdown);
+        // As the user has it: the countdown in front, the active window.
+        PumpUntil([&] { return wxGetActiveWindow() == countdown; }, 1500);
+        {
+            wxMessageDialog box(countdown, "any box");
+            EXPECT_EQ(box.GetParent(), mainWindow) << "a box was given the countdown as its parent";
+        }
+
+        QuestionSeen seen;
+        const AnswerAfterCountdown answer(c.answer, mainWindow, page, countdown, &seen);
+        if (c.closeFromOutside)
+        {
+            wxTEST_DIALOG(
+                {
+                    EXPECT_TRUE(RequestCloseFromOutside(frame));
+                    PumpUntil([&] { return seen.asked; }, 5000);
+                },
+                answer);
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(ID_NEW), answer);
+        }
+        EXPECT_EQ(seen.caption, c.caption);
+        ASSERT_EQ(seen.parent, mainWindow) << "the question hung on another window than the main window";
+        EXPECT_TRUE(seen.measuredWhileOpen) << "the countdown did not end while the question was open";
+
+        if (c.answer == wxYES)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return !frame; }, 5000)) << "the window stayed";
+            continue;
+        }
+        ASSERT_TRUE(frame) << "the window closed";
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+        EXPECT_EQ(wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid)->GetCellValue(0, 0), "1000 (X0)");
+        EXPECT_TRUE(page->IsModified());
+    }
+}
+
+// Lets every dialog show for real, but answers No at once to one hung on another window than the
+// main window, so that the test reports it instead of crashing.
+class MainWindowParentGuard : public wxModalDialogHook
+{
+public:
+    explicit MainWindowParentGuard(wxWindow* mainWindow) : m_mainWindow(mainWindow) { Register(); }
+    ~MainWindowParentGuard() override { Unregister(); }
+
+    wxWindow* parent = nullptr; // of the last dialog
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        parent = dialog->GetParent();
+        return parent == m_mainWindow ? wxID_NONE : wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWindow* m_mainWindow;
+};
+
+// The same as the user met it: the close request's question shown for real, the countdown ending
+// under it, and Return (No, the default) pressed on it afterwards with the real key.
+TEST_F(OpenWhileReading, RealQuestionOutlivesTheCountdown)
+{
+    QelNormTab* page = Page(0);
+    ASSERT_TRUE(StartCountdown()) << "no countdown";
+    wxWeakRef<wxWindow> countdown(OpenCountdown());
+    ASSERT_TRUE(countdown);
+    PumpUntil([&] { return wxGetActiveWindow() == countdown; }, 1500);
+
+    const MainWindowParentGuard guard(frame);
+    bool returnPressed = false, escapeNeeded = false;
+    wxTimer press, backstop;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!returnPressed && !countdown && page->GetCalculation()->HasZeroPoint() && page->CanStartReading())
+        {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            returnPressed = true;
+        }
+    });
+    backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        escapeNeeded = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.Start(200);
+    backstop.StartOnce(12000);
+    ASSERT_TRUE(RequestCloseFromOutside(frame));
+    PumpUntil([&] { return returnPressed || escapeNeeded; }, 15000);
+    PumpUntil([] { return false; }, 500);
+    press.Stop();
+    backstop.Stop();
+
+    ASSERT_EQ(guard.parent, frame.get()) << "the question hung on another window than the main window";
+    EXPECT_TRUE(returnPressed) << "the countdown did not end under the question";
+    EXPECT_FALSE(escapeNeeded);
+    ASSERT_TRUE(frame) << "the window closed";
+    EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+    EXPECT_TRUE(page->IsModified());
+}
+
+// How the readings by Return are taken.
+struct ReadingsByReturn
+{
+    const char* what;
+    int delay;        // s; 0: the instrument is read at once
+    bool cancelFirst; // the first countdown is cancelled, and Return pressed again
+};
+
+const ReadingsByReturn kReadingsByReturn[] = {
+    {"read at once", 0, false},
+    {"after a countdown", 2, false},
+    {"after a cancelled countdown", 5, true},
+};
+
+// Readings taken by Return in the micrometer field, as a user takes fifteen of them: after the
+// first one the keyboard was gone (the field was disabled under it while the instrument was asked,
+// or while the countdown dialog had the keyboard), so the next value typed reached no window. Each
+// value is typed and entered with the real keys after one click into the field.
+TEST_F(OpenWhileReading, ReturnTakesOneReadingAfterAnother)
+{
+    QelNormTab* page = Page(0);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_TRUE(field);
+    const auto idle = [&] { return page->CanStartReading(); };
+    for (const ReadingsByReturn& c : kReadingsByReturn)
+    {
+        SCOPED_TRACE(c.what);
+        ClearPage();
+        page->GetConfiguration().delayTime = c.delay;
+        page->GetConfiguration().onlineAverageTime = 1;
+        field->ChangeValue("");
+        ASSERT_TRUE(PumpUntil([&] { return field->IsEnabled() && field->IsShownOnScreen(); }, 2000));
+
+        wxUIActionSimulator input;
+        input.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(10, field->GetSize().y / 2));
+        input.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000)) << "the click gave no focus";
+
+        input.Text("1000");
+        input.Char(WXK_RETURN);
+        if (c.cancelFirst)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return OpenCountdown() && OpenCountdown()->IsShownOnScreen(); }, 3000));
+            PumpUntil([] { return false; }, 500); // placed by the window manager
+            wxWindow* cancel = OpenCountdown()->FindWindow(1003);
+            ASSERT_TRUE(cancel);
+            input.MouseMove(cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2);
+            input.MouseClick();
+            ASSERT_TRUE(PumpUntil(idle, 3000)) << "the countdown was not cancelled";
+            ASSERT_FALSE(page->GetCalculation()->HasZeroPoint());
+            PumpUntil([] { return false; }, 300);
+            input.Char(WXK_RETURN); // the field still holds 1000
+        }
+        ASSERT_TRUE(PumpUntil([&] { return page->GetCalculation()->HasZeroPoint() && idle(); }, 8000))
+            << "no zero point measured: field shows \"" << field->GetValue() << "\"";
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+        PumpUntil([] { return false; }, 300);
+
+        input.Text("1100");
+        input.Char(WXK_RETURN);
+        EXPECT_TRUE(PumpUntil([&] { return page->GetCalculation()->m_Readings.size() == 1 && idle(); }, 8000))
+            << "the second value reached no window: field shows \"" << field->GetValue() << "\", focus on "
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"nothing");
+        if (page->GetCalculation()->m_Readings.size() == 1)
+        {
+            EXPECT_EQ(page->GetCalculation()->m_Readings[0].micrometer, 1100);
+        }
     }
 }
 } // namespace
