@@ -6,11 +6,14 @@
 #include "DataFileCheck.h"
 #include "QelNormTab.h"
 #include "ReplacingFile.h"
+#include "SystemSounds.h"
 #include "instrument/Device.h"
 
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/iconbndl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/mstream.h>
@@ -146,6 +149,7 @@ wxEND_EVENT_TABLE()
 QelNormFrame::QelNormFrame()
 {
     Create(nullptr, wxID_ANY, kAppName, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    SetApplicationIcon();
 
     auto* fileMenu = new wxMenu;
     fileMenu->Append(ID_NEW, "New", "");
@@ -200,6 +204,20 @@ QelNormFrame::~QelNormFrame()
     // No event may be queued to a frame on its way out; releasing the subscriber unsubscribes it.
     m_deviceUpdateSub->Detach();
     m_deviceUpdateSub.reset();
+}
+
+void QelNormFrame::SetApplicationIcon()
+{
+    // What the window manager and the task switcher show for the program; the dialogs take it
+    // from their parent. Without a readable icon file the window keeps the desktop's generic one,
+    // and nothing is said: the icon is no reason to hold up the start.
+    const wxString fileName = GetIconFileName();
+    if (!wxFileName::FileExists(fileName))
+        return;
+    wxLogNull quiet;
+    const wxIconBundle icons(fileName, wxBITMAP_TYPE_ICO);
+    if (icons.IsOk())
+        SetIcons(icons);
 }
 
 void QelNormFrame::CreateControls()

@@ -90,6 +90,7 @@ public:
     boost::signals2::signal<void(int chamber, bool active)> m_tabSignal;
 
 private:
+    void SetApplicationIcon();
     void CreateControls();
 
     // The page at the index, or null.

@@ -2,6 +2,8 @@
 // follows the frame's size, an "Add Point" label drawn after each change, questions whose Return
 // keeps the data, file names that Open lists, grids that show their first row after Open, and
 // pictures of the window and the report.
+#include "AboutDialog.h"
+#include "CloseRequest.h"
 #include "HandEntry.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
@@ -19,6 +21,7 @@
 #include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -61,6 +64,22 @@ TEST_F(FrameTest, GraphStaysAboveTheStatusBarAfterResizing)
             EXPECT_TRUE(Notebook()->GetScreenRect().Contains(graph));
         }
     }
+}
+
+// The program's own icon, as the window manager and the task switcher read it from the windows: the
+// main window offered none, and the desktop showed its generic icon. A dialog over it shows the same.
+TEST_F(FrameTest, WindowsShowTheApplicationIcon)
+{
+    ASSERT_TRUE(PumpUntil([&] { return !IconsShownForWindow(frame).empty(); }, 3000))
+        << "the main window offers the window manager no icon";
+    const std::vector<wxSize> icons = IconsShownForWindow(frame);
+    EXPECT_NE(std::find(icons.begin(), icons.end(), wxSize(64, 64)), icons.end()) << "not the program's 64 x 64 icon";
+
+    AboutDialog about(frame);
+    about.Show();
+    EXPECT_TRUE(PumpUntil([&] { return IconsShownForWindow(&about) == icons; }, 3000))
+        << "the About dialog offers another icon than its main window";
+    about.Hide();
 }
 
 // The "Add Point" label typed in offline on the main window: the new label was drawn blank, GTK
