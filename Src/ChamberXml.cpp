@@ -68,6 +68,19 @@ void ReadNumber(const wxXmlNode* element, double& value)
 }
 } // namespace
 
+bool ChamberXml::Settings::operator==(const Settings& other) const
+{
+    return description == other.description && user == other.user && delayTime == other.delayTime &&
+           eyePiece == other.eyePiece && ic == other.ic && wireOrPinDiameter == other.wireOrPinDiameter &&
+           targetPressure == other.targetPressure;
+}
+
+ChamberXml::Settings ChamberXml::SettingsOf(const Configuration& c)
+{
+    return {DataFileText(c.description), DataFileText(c.user), c.delayTime, c.eyePiece, c.ic,
+            c.wireOrPinDiameter, c.targetPressure};
+}
+
 int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& configuration,
                      const Calculation& calculation)
 {
@@ -80,13 +93,14 @@ int ChamberXml::Save(wxXmlNode* rootnode, int chamber, const Configuration& conf
 
     wxXmlNode* settings = new wxXmlNode(wxXML_ELEMENT_NODE, "Settings");
     // The texts as the file is checked when it is opened, whatever road brought them here.
-    AddValue(settings, "Description", DataFileText(configuration.description));
-    AddValue(settings, "User", DataFileText(configuration.user));
-    AddValue(settings, "DelayTime", wxString::Format("%d", configuration.delayTime));
-    AddValue(settings, "EyePiece", ExactText(configuration.eyePiece));
-    AddValue(settings, "IC", ExactText(configuration.ic));
-    AddValue(settings, "WireOrPinDiameter", ExactText(configuration.wireOrPinDiameter));
-    AddValue(settings, "TargetPressure", ExactText(configuration.targetPressure));
+    const Settings values = SettingsOf(configuration);
+    AddValue(settings, "Description", values.description);
+    AddValue(settings, "User", values.user);
+    AddValue(settings, "DelayTime", wxString::Format("%d", values.delayTime));
+    AddValue(settings, "EyePiece", ExactText(values.eyePiece));
+    AddValue(settings, "IC", ExactText(values.ic));
+    AddValue(settings, "WireOrPinDiameter", ExactText(values.wireOrPinDiameter));
+    AddValue(settings, "TargetPressure", ExactText(values.targetPressure));
     rootnode->AddChild(settings);
 
     // Every reading the chamber holds, also those after the first one above the target: the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 #include <cstddef>
 #include <functional>
 
@@ -13,6 +15,22 @@ class wxXmlNode;
 class ChamberXml
 {
 public:
+    // The settings Save writes: two configurations alike in these give the same element.
+    struct Settings
+    {
+        wxString description;
+        wxString user;
+        int delayTime = 0;
+        double eyePiece = 0.0;
+        double ic = 0.0;
+        double wireOrPinDiameter = 0.0;
+        double targetPressure = 0.0;
+
+        bool operator==(const Settings& other) const;
+        bool operator!=(const Settings& other) const { return !(*this == other); }
+    };
+    static Settings SettingsOf(const Configuration& configuration);
+
     // Adds the "Chamber" attribute and the "Settings" and "Readings" children to rootnode (which
     // must not be null) from the chamber's settings and every point it holds: the calculated
     // points 0 .. N and the readings after them. Returns 0.

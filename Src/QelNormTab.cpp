@@ -85,7 +85,7 @@ QelNormTab::QelNormTab(wxWindow* parent, PageHost* frame, int chamber, boost::si
         m_tabConnection = tabSignal->connect([this](int page, bool active) { OnTabActivated(page, active); });
 
     m_calculation = std::make_shared<Calculation>();
-    m_configuration.onChanged = [this] { ApplySettings(); };
+    m_configuration.onChanged = [this] { OnSettingsChanged(); };
 
     wxFileName testFile = GetSettingsDirectory();
     testFile.SetFullName(wxString::Format("%02d ReadingsTest.txt", chamber));
@@ -286,9 +286,21 @@ void QelNormTab::RefreshGrid()
 void QelNormTab::ApplySettings()
 {
     const Configuration& s = m_configuration;
+    m_appliedSettings = ChamberXml::SettingsOf(s);
     m_calculation->SetSettings(s.targetPressure, s.ic, s.eyePiece, s.wireOrPinDiameter);
     m_calculation->Calculate();
     RefreshGrid();
+}
+
+void QelNormTab::OnSettingsChanged()
+{
+    // A setting the data file holds changes the results or what Save writes: like a new reading,
+    // it is lost unless saved, the settings file not being written while a data file's settings
+    // are in use. A page without a zero point has nothing to save.
+    const bool changed = ChamberXml::SettingsOf(m_configuration) != m_appliedSettings;
+    ApplySettings();
+    if (changed && IsZeroPointSet())
+        SetModified(true);
 }
 
 void QelNormTab::SetModified(bool modified)

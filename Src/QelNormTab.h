@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Calculation.h"
+#include "ChamberXml.h"
 #include "Configuration.h"
 #include "PageHost.h"
 #include "ReadingsTestFile.h"
@@ -94,7 +95,7 @@ public:
     unsigned GetChangeCount() const { return m_changeCount; }
     // Recalculates and fills the grid.
     void RefreshGrid();
-    // Copies the chamber's settings into the calculation; also the Configuration's change callback.
+    // Copies the chamber's settings into the calculation.
     void ApplySettings();
     // The application-wide unit changed: relabels the force column and refills the grid.
     void UpdateForceUnitLabel();
@@ -151,6 +152,9 @@ private:
     // back if it had it when the reading was asked for and the user has not gone on elsewhere.
     void GiveFocusBackToField();
 
+    // The Configuration's change callback: applies the settings, and counts a change of what the
+    // data file holds as unsaved data when the page holds a zero point.
+    void OnSettingsChanged();
     void OnOnlineChanged(bool connected);
     void OnTabActivated(int chamber, bool active);
     void OnUpdateAddPoint(wxUpdateUIEvent& event);
@@ -176,6 +180,8 @@ private:
     boost::signals2::scoped_connection m_onlineConnection;
     boost::signals2::scoped_connection m_tabConnection;
     Configuration m_configuration;
+    // The settings of the data file as last applied to the calculation.
+    ChamberXml::Settings m_appliedSettings;
     Controller* m_controller = nullptr;
     double m_micrometer = 0.0;
     // The immediate reading in flight; cleared by its completion on the GUI thread, or when the

@@ -20,9 +20,11 @@ int QelNormTab::LoadFromXml(wxXmlNode* node)
     AbandonReading();
     ChamberXml::Load(node, m_configuration, *m_calculation);
     TransferDataToWindow();
-    // The settings now come from the data file: keep the chamber's settings file as it is. Saving
-    // still runs the change callback, which applies the settings, recalculates and fills the grid.
+    // The settings now come from the data file, no unsaved change: keep the chamber's settings file
+    // as it is. Saving still runs the change callback, which applies the settings, recalculates
+    // and fills the grid.
     m_configuration.dontLoadSave = true;
+    m_appliedSettings = ChamberXml::SettingsOf(m_configuration);
     m_configuration.Save();
     // The loaded readings start at the top: a grid left scrolled would hide X0 and the first ones.
     m_grid->Scroll(0, 0);

@@ -4,6 +4,7 @@
 #include "HandEntry.h"
 #include "HidSimulator.h"
 #include "ModalTesting.h"
+#include "SettingsDlg.h"
 #include "ShellFixture.h"
 
 #include <wx/button.h>
@@ -93,7 +94,15 @@ TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
     {
         SCOPED_TRACE(c.what);
         QelNormTab* page = Page(0);
-        wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(file));
+        // A setting taken is unsaved data: Open asks before replacing it.
+        if (page->IsModified())
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectMessage(wxYES), ExpectFile(file));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(file));
+        }
         ASSERT_EQ(page->GetFileName(), "long tissue");
         ASSERT_EQ(InConfiguration(page), Settings(50, 13.3, 0.9));
         const wxString settingsBefore = FileText(settingsFile);
@@ -115,6 +124,7 @@ TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
         }
         EXPECT_EQ(InConfiguration(page), c.after);
         EXPECT_EQ(InCalculation(page), c.after);
+        EXPECT_EQ(page->IsModified(), !*c.refusal);
         EXPECT_EQ(wxDynamicCast(page->FindWindow(501), wxTextCtrl)->GetValue(), c.tissueShown);
         EXPECT_EQ(FileText(settingsFile), settingsBefore);
     }
@@ -192,5 +202,102 @@ TEST_F(ChamberEdits, NewPointsRowIsInSight)
     PumpUntil([] { return false; }, 200);
     Capture(frame).SaveFile(VANTREL_TEST_OUTPUT_DIR "/chamber-edits-last-row" + PictureSuffix() + ".png",
                             wxBITMAP_TYPE_PNG);
+}
+
+// The field of a text setting that shows the text.
+wxTextCtrl* TextFieldShowing(wxWindow* page, const wxString& text)
+{
+    std::vector<wxWindow*> windows{page};
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        if (auto* field = wxDynamicCast(windows[i], wxTextCtrl); field && field->GetValue() == text)
+            return field;
+        for (wxWindow* child : windows[i]->GetChildren())
+            windows.push_back(child);
+    }
+    return nullptr;
+}
+
+// A setting changed after Open or Save is in neither file (the settings file is not written while a
+// data file's settings are in use), yet the page was not marked: the title kept the file's name,
+// and closing or File > New asked nothing. A change of what the data file holds, on a page with a
+// zero point, is unsaved data as a reading is; the rest is not.
+TEST_F(ChamberEdits, SettingsChangesAreUnsavedData)
+{
+    const wxString file = PathOf("rat.xml");
+    ASSERT_TRUE(wxFFile(file, "w").Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Normalization>" +
+                                          ChamberFixture(1) + "</Normalization>\n"));
+    enum Start
+    {
+        Opened,   // File > Open of a data file
+        Saved,    // points typed in, then File > Save
+        NoPoints, // a page without a zero point
+    };
+    const struct
+    {
+        const char* what;
+        Start start;
+        int id;            // the field, or 0 for the user field
+        const char* typed;
+        bool unsaved;
+    } cases[] = {
+        {"tissue length after Open", Opened, SettingsPanel::ID_TISSUE_LENGTH, "1", true},
+        {"normalization factor after Open", Opened, SettingsPanel::ID_NORMALIZATION_FACTOR, "0.8", true},
+        {"delay time after Open", Opened, SettingsPanel::ID_DELAY_TIME, "5", true},
+        {"user after Open", Opened, 0, "someone", true},
+        {"wire diameter after Save", Saved, SettingsPanel::ID_WIRE_DIAMETER, "25", true},
+        {"target pressure after Save", Saved, SettingsPanel::ID_TARGET_PRESSURE, "10", true},
+        {"the same tissue length typed again", Opened, SettingsPanel::ID_TISSUE_LENGTH, "2", false},
+        {"averaging time, which no data file holds", Opened, SettingsPanel::ID_AVERAGING_TIME, "7", false},
+        {"tissue length without a zero point", NoPoints, SettingsPanel::ID_TISSUE_LENGTH, "1", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QelNormTab* page = Page(0);
+        if (page->IsModified())
+        {
+            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
+        }
+        else
+        {
+            GTestModalHook noBox;
+            Command(ID_NEW);
+        }
+        if (c.start == Opened)
+            wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(file));
+        if (c.start == Saved)
+        {
+            auto* micrometer = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+            auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+            ASSERT_TRUE(micrometer && button);
+            PumpUntil([] { return false; }, 200);
+            for (const auto& [position, force] : {std::pair{1000, 0.5}, {1200, 3.0}, {1400, 9.0}})
+                ASSERT_TRUE(TypePoint(micrometer, button, position, force));
+            const wxString saved = PathOf(wxString(c.what) + ".xml");
+            wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(saved));
+        }
+        ASSERT_FALSE(page->IsModified());
+        const wxString title = frame->GetTitle();
+        auto* field = c.id ? wxDynamicCast(page->FindWindow(c.id), wxTextCtrl) : TextFieldShowing(page, "tester");
+        ASSERT_TRUE(field);
+        {
+            GTestModalHook noBox;
+            ASSERT_TRUE(TypeAndLeave(field, c.typed, false));
+        }
+        EXPECT_EQ(page->IsModified(), c.unsaved);
+        EXPECT_EQ(frame->GetTitle(), c.unsaved ? wxString("Vantrel") : title);
+
+        // New asks before the change is lost; No keeps it.
+        const Configuration before = page->GetConfiguration();
+        if (c.unsaved)
+        {
+            MessageSeen seen;
+            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxNO, &seen));
+            EXPECT_EQ(seen.message, "There are unsaved data. Are you sure you want to continue?");
+            EXPECT_TRUE(page->IsModified());
+            EXPECT_EQ(ChamberXml::SettingsOf(page->GetConfiguration()), ChamberXml::SettingsOf(before));
+        }
+    }
 }
 } // namespace
