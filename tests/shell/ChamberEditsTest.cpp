@@ -210,7 +210,7 @@ wxTextCtrl* TextFieldShowing(wxWindow* page, const wxString& text)
     std::vector<wxWindow*> windows{page};
     for (size_t i = 0; i < windows.size(); ++i)
     {
-        if (auto* field = wxDynamicCast(windows[i], wxTextCtrl); field && field->GetValue() == text)
+        if (auto* field = dynamic_cast<wxTextCtrl*>(windows[i]); field && field->GetValue() == text)
             return field;
         for (wxWindow* child : windows[i]->GetChildren())
             windows.push_back(child);
