@@ -72,8 +72,8 @@ public:
     void SetForceUnit(int unit);
     // File > New for this chamber: no points, settings and test readings from their files again.
     void ClearAllReadings();
-    // The hand-entry dialog; adds the zero point or a reading. Neither the reading limit nor the
-    // test readings apply here.
+    // The hand-entry dialog; adds the zero point or a reading. The reading limit applies, with
+    // a reading under way counted; the test readings do not.
     void AddManualReading();
 
     // The chamber's "Chamber" element of the data file; both return 0.
@@ -144,7 +144,11 @@ private:
     void AbandonReading();
     // The field, button, grid and graph, which a running countdown disables.
     void EnableReadingControls(bool enable);
-    void StartImmediateReading(bool sound);
+    // micrometer: where the point goes, as the field stood when the reading was asked for.
+    void StartImmediateReading(bool sound, double micrometer);
+    // Shows the limit message when the stretches held, and one for a reading under way, leave no
+    // room for another; whether it did.
+    bool RefuseReadingPastLimit();
     // fieldText: the micrometer field's text when the reading was asked for.
     void CompleteImmediateReading(bool arrived, float force, bool sound, double micrometer,
                                   const wxString& fieldText);
@@ -192,6 +196,8 @@ private:
     // Counts the replacements of the page's data (File > New, File > Open); an immediate reading
     // completes only into the data it was started for.
     unsigned m_readingGeneration = 0;
+    // The micrometer field's value when the running countdown was started: its point's micrometer.
+    double m_countdownMicrometer = 0.0;
     ReadingsTestFile m_readingsTest;
     boost::signals2::scoped_connection m_forceUnitConnection;
     // Work posted to the GUI thread holds a weak reference to this and does nothing once the

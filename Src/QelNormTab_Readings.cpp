@@ -2,6 +2,7 @@
 #include "QelNormTab.h"
 
 #include "ChangeReading.h"
+#include "ForceUnits.h"
 #include "SettingsDlg.h"
 #include "SystemSounds.h"
 #include "TimerDialog.h"
@@ -83,6 +84,12 @@ private:
     dc::async::Event m_event;
 };
 
+// A force typed into a reading editor that showed mN or g, in mN.
+double InMilliNewton(double shown, bool shownInMilliNewton)
+{
+    return shownInMilliNewton ? shown : shown * kMilliNewtonsPerGram;
+}
+
 wxString ReadingLimitMessage()
 {
     return wxString::Format(wxGetTranslation(wxString::FromUTF8("Normalization unsuccessful \u2013 Repeat with "
@@ -102,11 +109,8 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
     // micrometer in place for the new point.
     const bool transferred = m_micrometerCtrl->GetValidator()->TransferFromWindow();
 
-    if (m_calculation->m_Readings.size() >= static_cast<size_t>(MaxReadings))
-    {
-        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
+    if (RefuseReadingPastLimit())
         return;
-    }
     if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
     {
         wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
@@ -120,6 +124,8 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
     m_fieldHadFocus = wxWindow::FindFocus() == m_micrometerCtrl;
     if (m_configuration.delayTime > 0)
     {
+        // The point goes where the field stood now, whatever is typed or loaded meanwhile.
+        m_countdownMicrometer = m_micrometer;
         m_timerDialog =
             new TimerDialog(this, m_configuration.delayTime, m_configuration.onlineAverageTime * 1000, m_chamber);
         // Not stored: the connection ends with the dialog, or with this page through its trackable base.
@@ -128,7 +134,7 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
         m_timerDialog->Show(true);
         return;
     }
-    StartImmediateReading(m_configuration.playSound);
+    StartImmediateReading(m_configuration.playSound, m_micrometer);
 }
 
 void QelNormTab::OnAddReadingTimerUpdate(int code)
@@ -146,9 +152,15 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
     {
         const bool sound = code != kReadForceNow;
         if (m_timerDialog && m_timerDialog->HasSamples())
+        {
+            // A hand entry meanwhile has emptied the field: the point keeps the countdown's own.
+            m_micrometer = m_countdownMicrometer;
             AddMeasuredReading(sound, m_timerDialog->GetAverage());
+        }
         else
-            StartImmediateReading(sound);
+        {
+            StartImmediateReading(sound, m_countdownMicrometer);
+        }
     }
     else if (code == kCountdownCancelled)
     {
@@ -209,13 +221,11 @@ void QelNormTab::AbandonReading()
     }
 }
 
-void QelNormTab::StartImmediateReading(bool sound)
+void QelNormTab::StartImmediateReading(bool sound, double micrometer)
 {
     const std::weak_ptr<char> alive = m_alive;
     QelNormTab* const page = this;
     const int chamber = m_chamber;
-    // The point goes where the field stood when the reading was asked for.
-    const double micrometer = m_micrometer;
     const unsigned generation = m_readingGeneration;
     // A copy of its own for the pool thread.
     const std::wstring fieldText = m_micrometerCtrl->GetValue().ToStdWstring();
@@ -309,13 +319,19 @@ void QelNormTab::ShowMicrometer()
 
 void QelNormTab::AddManualReading()
 {
-    ChangeReading dialog(this, m_configuration.IsForceInMilliNewton());
+    // Refused before anything is typed; a reading under way has taken its stretch already.
+    if (RefuseReadingPastLimit())
+        return;
+    // The force is taken in the unit the dialog shows, also when an instrument or the Force unit
+    // menu switches the chamber's unit while it is open.
+    const bool milliNewton = m_configuration.IsForceInMilliNewton();
+    ChangeReading dialog(this, milliNewton);
     dialog.micrometer = m_micrometer;
     dialog.SetTitle(IsZeroPointSet() ? "Add reading" : "Add initial reading");
     if (dialog.ShowModal() != wxID_OK)
         return;
 
-    const double force = StoredForce(dialog.force);
+    const double force = InMilliNewton(dialog.force, milliNewton);
     if (IsZeroPointSet())
         AddReading(dialog.micrometer, force);
     else
@@ -323,6 +339,15 @@ void QelNormTab::AddManualReading()
 
     m_micrometer = 0.0;
     ShowMicrometer();
+}
+
+bool QelNormTab::RefuseReadingPastLimit()
+{
+    const size_t underWay = CanStartReading() ? 0 : 1;
+    if (m_calculation->m_Readings.size() + underWay < static_cast<size_t>(MaxReadings))
+        return false;
+    wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
+    return true;
 }
 
 void QelNormTab::AddReading(double micrometer, double force)
@@ -389,7 +414,9 @@ void QelNormTab::OnMenuChangePoint(wxCommandEvent&)
     if (i < 0 || i > static_cast<int>(c.m_Readings.size()))
         return;
 
-    ChangeReading dialog(this, m_configuration.IsForceInMilliNewton());
+    // As for a hand entry: the unit the dialog shows, whatever the chamber switches to meanwhile.
+    const bool milliNewton = m_configuration.IsForceInMilliNewton();
+    ChangeReading dialog(this, milliNewton);
     const double force = i == 0 ? c.m_F0 : c.m_Readings[i - 1].force;
     dialog.micrometer = i == 0 ? c.m_X0 : c.m_Readings[i - 1].micrometer;
     dialog.force = ShownForce(force);
@@ -398,7 +425,7 @@ void QelNormTab::OnMenuChangePoint(wxCommandEvent&)
         return;
 
     // A force left as it was keeps its mN value: g and back would not give the same bits.
-    const double stored = dialog.force == shownForce ? force : StoredForce(dialog.force);
+    const double stored = dialog.force == shownForce ? force : InMilliNewton(dialog.force, milliNewton);
     SetModified(true);
     m_calculation->ChangeReading(i, dialog.micrometer, stored);
     RefreshGrid();

@@ -16,6 +16,7 @@ struct EditorFields : ChangeReading
 {
     static wxTextCtrl* Micrometer(ChangeReading* dialog) { return dialog->*&EditorFields::m_micrometerField; }
     static wxTextCtrl* Force(ChangeReading* dialog) { return dialog->*&EditorFields::m_forceField; }
+    static wxStaticText* ForceCaption(ChangeReading* dialog) { return dialog->*&EditorFields::m_forceCaption; }
 };
 
 // The reading editor with its fields in reach.
