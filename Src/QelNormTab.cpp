@@ -216,11 +216,6 @@ double QelNormTab::ShownForce(double milliNewton) const
     return m_configuration.IsForceInMilliNewton() ? milliNewton : milliNewton * kGramsPerMilliNewton;
 }
 
-double QelNormTab::StoredForce(double shown) const
-{
-    return m_configuration.IsForceInMilliNewton() ? shown : shown * kMilliNewtonsPerGram;
-}
-
 wxString QelNormTab::ForceColumnLabel() const
 {
     return m_configuration.IsForceInMilliNewton() ? "Force (mN)" : "Force (g)";

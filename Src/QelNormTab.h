@@ -126,8 +126,6 @@ private:
     bool IsZeroPointSet() const { return m_calculation->HasZeroPoint(); }
     // A force in mN as the grid shows it: mN or g.
     double ShownForce(double milliNewton) const;
-    // A force typed in the grid's unit, in mN.
-    double StoredForce(double shown) const;
     wxString ForceColumnLabel() const;
     void WriteZeroPointRow(double micrometer, double force, double ic0);
     void ClearRow(int row);

@@ -207,15 +207,10 @@ TEST_F(ChamberEdits, NewPointsRowIsInSight)
 // The field of a text setting that shows the text.
 wxTextCtrl* TextFieldShowing(wxWindow* page, const wxString& text)
 {
-    std::vector<wxWindow*> windows{page};
-    for (size_t i = 0; i < windows.size(); ++i)
-    {
-        if (auto* field = dynamic_cast<wxTextCtrl*>(windows[i]); field && field->GetValue() == text)
-            return field;
-        for (wxWindow* child : windows[i]->GetChildren())
-            windows.push_back(child);
-    }
-    return nullptr;
+    return static_cast<wxTextCtrl*>(FindInTree(page, [&](wxWindow* window) {
+        auto* field = dynamic_cast<wxTextCtrl*>(window);
+        return field && field->GetValue() == text;
+    }));
 }
 
 // A setting changed after Open or Save is in neither file (the settings file is not written while a

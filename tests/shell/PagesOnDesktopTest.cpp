@@ -27,15 +27,10 @@ testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(ne
 wxStaticText* ChamberNumber(QelNormTab* page)
 {
     const wxString number = wxString::Format("%d", page->GetChamber());
-    std::vector<wxWindow*> windows(page->GetChildren().begin(), page->GetChildren().end());
-    for (size_t i = 0; i < windows.size(); ++i)
-    {
-        if (auto* text = dynamic_cast<wxStaticText*>(windows[i]); text && text->GetLabel() == number)
-            return text;
-        for (wxWindow* child : windows[i]->GetChildren())
-            windows.push_back(child);
-    }
-    return nullptr;
+    return static_cast<wxStaticText*>(FindInTree(page, [&](wxWindow* window) {
+        auto* text = dynamic_cast<wxStaticText*>(window);
+        return text && text->GetLabel() == number;
+    }));
 }
 
 // What happens to the pages before they are shown.
@@ -159,56 +154,10 @@ const OpenDuringReading kOpenDuringReading[] = {
     {"typed-in point replaced", false, wxYES, false, wxID_OK, 0, true},
 };
 
-class OpenWhileReading : public FolderFrameTest
+class OpenWhileReading : public ZelkFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FolderFrameTest::SetUp();
-        m_zelk = hidsim::Attach(hidsim::Family::Zelk);
-        hidsim::SetForces(m_zelk, {0.5f, 0.5f, 0.5f, 0.5f});
-        ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
-    }
-
-    void TearDown() override
-    {
-        hidsim::Detach(m_zelk);
-        if (frame)
-            PumpUntil([&] { return StatusText().empty(); }, 10000);
-        FolderFrameTest::TearDown();
-    }
-
-    // Brings chamber 1 back to a page without readings, answering New's question when it asks.
-    void ClearPage()
-    {
-        if (Page(0)->IsModified())
-        {
-            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
-        }
-        else
-        {
-            Command(ID_NEW);
-        }
-    }
-
-    // Presses Add Point on chamber 1 at 1000 with a countdown of 3 s; false when none started.
-    bool StartCountdown()
-    {
-        QelNormTab* page = Page(0);
-        auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
-        auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
-        if (!field || !button)
-            return false;
-        page->GetConfiguration().delayTime = 3;
-        page->GetConfiguration().onlineAverageTime = 1;
-        field->ChangeValue("1000");
-        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-        return !page->CanStartReading();
-    }
-
-    hidsim::DeviceId m_zelk = 0;
+    OpenWhileReading() : ZelkFrameTest(0.5f) {}
 };
 
 // A reading that a countdown completed while Open's file dialog showed was replaced by the file

@@ -81,57 +81,10 @@ TimerDialog* OpenCountdown()
 }
 
 // Chamber 1 with a Zelk that reports 12.5 mN on every channel.
-class ReadingsAsTaken : public FrameTest
+class ReadingsAsTaken : public ZelkFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        m_zelk = hidsim::Attach(hidsim::Family::Zelk);
-        hidsim::SetForces(m_zelk, {12.5f, 12.5f, 12.5f, 12.5f});
-        ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
-    }
-
-    void TearDown() override
-    {
-        hidsim::Detach(m_zelk);
-        if (frame)
-            PumpUntil([&] { return StatusText().empty(); }, 10000);
-        FrameTest::TearDown();
-    }
-
-    // Brings chamber 1 back to a page without points, answering New's question when it asks.
-    void ClearPage()
-    {
-        if (Page(0)->IsModified())
-        {
-            wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
-        }
-        else
-        {
-            Command(ID_NEW);
-        }
-    }
-
-    // Add Point on chamber 1 with the micrometer and a countdown of delay seconds whose last
-    // second is averaged; false when no countdown started.
-    bool StartCountdown(const char* micrometer, int delay)
-    {
-        QelNormTab* page = Page(0);
-        auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
-        auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
-        if (!field || !button)
-            return false;
-        page->GetConfiguration().delayTime = delay;
-        page->GetConfiguration().onlineAverageTime = 1;
-        field->ChangeValue(micrometer);
-        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-        return OpenCountdown() != nullptr;
-    }
-
-    hidsim::DeviceId m_zelk = 0;
+    ReadingsAsTaken() : ZelkFrameTest(12.5f) {}
 };
 
 // With a countdown running to the zero point at 1000, File > Add manual reading took (1450, 4) as

@@ -2,15 +2,18 @@
 
 #include "Configuration.h"
 #include "HidSimulator.h"
+#include "ModalTesting.h"
 #include "QelNorm.h"
 #include "instrument/Async.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -151,4 +154,48 @@ ReturnOnBox PressReturnWhile(const std::function<void()>& open)
     backstop.Stop();
     PumpUntil([] { return false; }, 200);
     return result;
+}
+
+void ZelkFrameTest::SetUp()
+{
+    FolderFrameTest::SetUp();
+    m_zelk = hidsim::Attach(hidsim::Family::Zelk);
+    hidsim::SetForces(m_zelk, {m_force, m_force, m_force, m_force});
+    ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Device is connected"; }, 10000));
+}
+
+void ZelkFrameTest::TearDown()
+{
+    hidsim::Detach(m_zelk);
+    if (frame)
+        PumpUntil([&] { return StatusText().empty(); }, 10000);
+    FolderFrameTest::TearDown();
+}
+
+void ZelkFrameTest::ClearPage()
+{
+    if (Page(0)->IsModified())
+    {
+        wxTEST_DIALOG(Command(ID_NEW), ExpectMessage(wxYES));
+    }
+    else
+    {
+        Command(ID_NEW);
+    }
+}
+
+bool ZelkFrameTest::StartCountdown(const char* micrometer, int delay)
+{
+    QelNormTab* page = Page(0);
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
+    if (!field || !button)
+        return false;
+    page->GetConfiguration().delayTime = delay;
+    page->GetConfiguration().onlineAverageTime = 1;
+    field->ChangeValue(micrometer);
+    wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return !page->CanStartReading();
 }

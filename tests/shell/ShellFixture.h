@@ -53,6 +53,26 @@ protected:
     wxString folder;
 };
 
+// A main window with a Zelk attached and connected, reporting the same force on every channel.
+class ZelkFrameTest : public FolderFrameTest
+{
+protected:
+    explicit ZelkFrameTest(float force) : m_force(force) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Brings chamber 1 back to a page without points, answering New's question when it asks.
+    void ClearPage();
+    // Add Point on chamber 1 at the micrometer, with a countdown of delay seconds whose last second
+    // is averaged; false when no countdown started.
+    bool StartCountdown(const char* micrometer = "1000", int delay = 3);
+
+    int m_zelk = 0; // the simulator's device id
+
+private:
+    float m_force;
+};
+
 // A chamber element as the data file holds it: a zero point and three readings, the last past the
 // target pressure so that the chamber has a result; the values differ from chamber to chamber.
 wxString ChamberFixture(int chamber);

@@ -13,6 +13,19 @@
 
 #include <dlfcn.h>
 
+wxWindow* FindInTree(wxWindow* root, const std::function<bool(wxWindow*)>& match)
+{
+    std::vector<wxWindow*> windows{root};
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        if (match(windows[i]))
+            return windows[i];
+        for (wxWindow* child : windows[i]->GetChildren())
+            windows.push_back(child);
+    }
+    return nullptr;
+}
+
 wxImage Capture(wxWindow* window)
 {
     const wxSize size = window->GetClientSize();

@@ -10,6 +10,10 @@
 
 class wxWindow;
 
+// The first of root and the windows below it, level by level, for which match is true; null when
+// none is.
+wxWindow* FindInTree(wxWindow* root, const std::function<bool(wxWindow*)>& match);
+
 // What a shown window's client area looks like on the display.
 wxImage Capture(wxWindow* window);
 
