@@ -101,6 +101,22 @@ void ReadInt(const wxFileConfig& config, const wxString& key, int& field, const 
     if (config.Read(key, &value))
         field = static_cast<int>(std::clamp(value, static_cast<long>(range.min), static_cast<long>(range.max)));
 }
+
+// What a chamber without a settings file starts from; the unit flag is not a stored setting.
+void SetDefaults(Configuration& configuration)
+{
+    configuration.eyePiece = 1.4;
+    configuration.targetPressure = 13.3;
+    configuration.ic = 0.9;
+    configuration.wireOrPinDiameter = 40.0;
+    configuration.onlineAverageTime = 2;
+    configuration.delayTime = 60;
+    configuration.playSound = false;
+    configuration.soundFileName.clear();
+    configuration.soundFriendlyName.clear();
+    configuration.description.clear();
+    configuration.user.clear();
+}
 } // namespace
 
 void SetSettingsSaveFailureHandler(std::function<void(const wxString& path, const ReplaceOutcome& outcome)> handler)
@@ -159,19 +175,12 @@ bool Configuration::Load()
         return true;
 
     const wxString path = GetFilePath();
+    // A key the file lacks, or whose value is no number, takes what a missing file gives: a tissue
+    // length, wire diameter or target pressure of 0 gives no result at all, and on a reload the
+    // value left from before (a data file's, say) is not the chamber's own.
+    SetDefaults(*this);
     if (!IsReadableSettingsFile(path))
     {
-        eyePiece = 1.4;
-        targetPressure = 13.3;
-        ic = 0.9;
-        wireOrPinDiameter = 40.0;
-        onlineAverageTime = 2;
-        delayTime = 60;
-        playSound = false;
-        soundFileName.clear();
-        soundFriendlyName.clear();
-        description.clear();
-        user.clear();
         forceInMilliNewton = true;
         return true;
     }

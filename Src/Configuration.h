@@ -53,7 +53,8 @@ public:
 
     static wxString GetSettingsFileName(int chamber);
 
-    // Reads the chamber's file (defaults when it is missing). Never calls onChanged.
+    // Reads the chamber's file; a key it lacks, or cannot read, and every key of a missing file take
+    // their defaults. Never calls onChanged.
     bool Load();
     // Writes the chamber's file unless dontLoadSave is set, then calls onChanged. A file that
     // could not be written goes to the settings save failure handler.

@@ -235,10 +235,11 @@ void QelNormTab::StartImmediateReading(bool sound, double micrometer)
             auto pending = std::make_shared<PendingForce>();
             auto subscriber = std::make_shared<Qel::PublishSubscribe::FunctionSubscriber<DeviceUpdate>>(
                 [pending, chamber](const DeviceUpdate& update) {
-                    if (update.type != DeviceUpdateType::Forces || chamber < 1 ||
-                        chamber > static_cast<int>(DeviceStatus::MaxChannels))
+                    // An instrument without the chamber's channel has no force for it.
+                    std::array<float, DeviceStatus::MaxSamples> samples;
+                    if (update.type != DeviceUpdateType::Forces || !update.status.ChamberForces(chamber, samples))
                         return;
-                    pending->Offer(update.status.forceMilliNewton[chamber - 1][kImmediateSample]);
+                    pending->Offer(samples[kImmediateSample]);
                 });
             Device::Instance()->GetPublisher().Subscribe(subscriber);
 

@@ -119,9 +119,9 @@ void TimerDialog::OnDeviceUpdate(const DeviceUpdate& update)
 {
     if (update.type != DeviceUpdateType::Forces || m_averagingStart == 0 || NowMs() <= m_averagingStart)
         return;
-    if (m_chamber < 1 || m_chamber > static_cast<int>(DeviceStatus::MaxChannels))
-        return; // no channel belongs to it
-    const float(&channel)[DeviceStatus::MaxSamples] = update.status.forceMilliNewton[m_chamber - 1];
+    std::array<float, DeviceStatus::MaxSamples> channel;
+    if (!update.status.ChamberForces(m_chamber, channel))
+        return; // the instrument has no channel for this chamber: its zeros are no force
     // A garbled reply can decode to NaN or infinity, which would make the whole mean one: its
     // samples are left out and the mean is that of the good replies.
     if (!std::all_of(std::begin(channel), std::end(channel), [](float force) { return std::isfinite(force); }))

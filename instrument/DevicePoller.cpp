@@ -13,7 +13,16 @@
 namespace
 {
 std::atomic<int> g_waitDivisor{1};
+
+// A model whose exchanges end as soon as the loop is told to stop.
+template <class Model>
+std::shared_ptr<ISupportedDevices> MakeModel(const std::shared_ptr<dc::async::Event>& stopEvent)
+{
+    auto model = std::make_shared<Model>();
+    model->SetStopEvent(stopEvent);
+    return model;
 }
+} // namespace
 
 void DevicePoller::SetWaitDivisor(int divisor)
 {
@@ -24,6 +33,11 @@ bool DevicePoller::Wait(int milliseconds)
 {
     const int divisor = g_waitDivisor;
     return m_stopEvent->WaitFor(divisor == 1 ? milliseconds : std::max(1, milliseconds / divisor));
+}
+
+bool DevicePoller::Stopped()
+{
+    return m_stopEvent->WaitFor(0);
 }
 
 DevicePoller::DevicePoller(std::shared_ptr<dc::async::Event> stopEvent) : m_stopEvent(std::move(stopEvent))
@@ -62,7 +76,7 @@ void DevicePoller::Run()
     // Declared after the library object so that they are destroyed first, also when a
     // subscriber's exception leaves the loop.
     const std::list<std::shared_ptr<ISupportedDevices>> models{
-        std::make_shared<DeviceZelk>(), std::make_shared<DeviceVorn>(), std::make_shared<DeviceQuib>()};
+        MakeModel<DeviceZelk>(m_stopEvent), MakeModel<DeviceVorn>(m_stopEvent), MakeModel<DeviceQuib>(m_stopEvent)};
     bool unitMilliNewton = true;
     bool noRequest = false;
     std::shared_ptr<ISupportedDevices> current;
@@ -94,7 +108,10 @@ void DevicePoller::Run()
             else
             {
                 std::string text;
-                if (current->ReadDeviceInfo(text))
+                const bool identified = current->ReadDeviceInfo(text);
+                if (!identified && Stopped())
+                    break; // cut short by the stop: it tells nothing about the instrument
+                if (identified)
                 {
                     unitMilliNewton = current->ReportsMilliNewton();
                     noRequest = current->IsContinuousMode();
@@ -121,7 +138,10 @@ void DevicePoller::Run()
             Prepare(update);
             update.type = DeviceUpdateType::Filling;
             update.status.statusParameter = static_cast<uint32_t>(current->GetStatusParameter());
-            if (current->ReadForces(update.status, !noRequest))
+            const bool read = current->ReadForces(update.status, !noRequest);
+            if (!read && Stopped())
+                break;
+            if (read)
             {
                 update.type = DeviceUpdateType::Forces;
                 m_publisher.Publish(update);

@@ -9,8 +9,8 @@
 // The polling loop: looks for a supported instrument about once a second (families in the order
 // Zelk, Vorn, Quib), opens and identifies the first one found, then reads its forces at the
 // model's poll interval, and publishes every connect, disconnect and force result on its own
-// publisher, on the thread that runs it. Every wait is a wait on the stop event, so the loop
-// ends within one wait of the event being set.
+// publisher, on the thread that runs it. Every wait, the instrument's replies included, ends
+// soon after the stop event is set; the loop then ends without publishing anything more.
 //
 //     DevicePoller poller;                          // the pool's stop event
 //     poller.GetPublisher().Subscribe(subscriber);
@@ -39,6 +39,7 @@ private:
     static void Prepare(DeviceUpdate& update);
     // Waits on the stop event for the (divided) time; returns whether it is set.
     bool Wait(int milliseconds);
+    bool Stopped();
 
     Qel::PublishSubscribe::Publisher<DeviceUpdate> m_publisher;
     std::shared_ptr<dc::async::Event> m_stopEvent;

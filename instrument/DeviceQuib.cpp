@@ -55,9 +55,13 @@ bool DeviceQuib::ReadDeviceInfo(std::string& /*text*/)
 {
     using namespace QuibProtocol;
     uint8_t buffer[Report::kBufferSize];
+    bool answered = false;
     if (SupportedDevices::SendRequest(m_connection, buffer, kVersionCode, kReportLength) &&
         SupportedDevices::ReadReply(m_connection, buffer, kVersionCode, kReportLength, kIdentityTimeoutMs))
+    {
         USBPacket(buffer).MoveTo(kVersionOffset).ReadU16(m_version);
+        answered = true;
+    }
 
     if (SupportedDevices::SendRequest(m_connection, buffer, kModelCode, kReportLength) &&
         SupportedDevices::ReadReply(m_connection, buffer, kModelCode, kReportLength, kIdentityTimeoutMs))
@@ -66,10 +70,19 @@ bool DeviceQuib::ReadDeviceInfo(std::string& /*text*/)
         m_modelNumber = info.modelNumber;
         m_channelCount = info.channelCount;
         m_versionText = info.versionText;
+        answered = true;
+    }
+
+    // A firmware that knows neither request is still used when it answers a force request; an
+    // instrument that answers nothing at all is not connected, and is not announced as such.
+    if (!answered)
+    {
+        DeviceStatus ignored;
+        answered = ReadForces(ignored, true);
     }
     m_forcesInMilliNewton = true;
     m_continuous = false;
-    return true;
+    return answered;
 }
 
 bool DeviceQuib::ReadForces(DeviceStatus& status, bool sendRequest)

@@ -52,8 +52,9 @@ public:
     int GetStatusParameter() override { return SupportedDevices::kStatusParameter; }
     int GetPollInterval() override { return SupportedDevices::kPollIntervalMs; }
     bool HasContinuousMode() override { return false; }
-    // Asks for the version and then the model; either may fail without failing the identity,
-    // which always succeeds. The text is not touched.
+    // Asks for the version and then the model; either may fail without failing the identity.
+    // When neither is answered, one force request decides: the identity fails only when the
+    // instrument answers none of the three. The text is not touched.
     bool ReadDeviceInfo(std::string& text) override;
     bool ReadForces(DeviceStatus& status, bool sendRequest) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,25 @@ struct DeviceStatus
     float trailingValue = 0.0f;     // last value of the force reply (0 when the model has none)
     uint8_t reportsMilliNewton = 0; // 1: the instrument reports mN, 0: grams
     uint32_t statusParameter = 0;   // the model's status parameter, stored before each force read
+
+    // Whether this status carries a channel for the chamber (1..4): an instrument with fewer
+    // channels than chambers leaves the others' slots filled with zeros, which are no force.
+    bool HasChamber(int chamber) const
+    {
+        const uint32_t channels = channelCount; // a copy: the field is unaligned
+        return chamber >= 1 && chamber <= static_cast<int>(MaxChannels) && static_cast<uint32_t>(chamber) <= channels;
+    }
+
+    // Copies the chamber's five samples in mN; false, with samples untouched, when this status
+    // carries no channel for the chamber. Every reader of a chamber's force goes through here.
+    bool ChamberForces(int chamber, std::array<float, MaxSamples>& samples) const
+    {
+        if (!HasChamber(chamber))
+            return false;
+        for (std::size_t sample = 0; sample < MaxSamples; ++sample)
+            samples[sample] = forceMilliNewton[chamber - 1][sample];
+        return true;
+    }
 };
 #pragma pack(pop)
 

@@ -5,6 +5,7 @@
 #include "instrument/USBDeviceComm.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // One supported instrument family: finds its instrument among the attached HID devices, opens
@@ -62,6 +63,8 @@ public:
     bool IsContinuousMode() override { return m_continuous; }
 
     uint16_t GetVersion() const { return m_version; }
+    // Every exchange's wait ends early once the event is set (see USBDeviceComm::SetStopEvent).
+    void SetStopEvent(std::shared_ptr<dc::async::Event> stopEvent) { m_connection.SetStopEvent(std::move(stopEvent)); }
 
 protected:
     explicit SupportedDeviceModel(uint16_t productId) : m_productId(productId) {}

@@ -2,6 +2,8 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
+
 namespace Qel
 {
 namespace USB
@@ -63,7 +65,31 @@ int USBDeviceComm::Read(uint8_t* buffer, int length, int timeoutMs)
 {
     if (!m_handle || length < 0)
         return -1;
-    return hid_read_timeout(m_handle, buffer, static_cast<size_t>(length), timeoutMs);
+    if (!m_stopEvent || timeoutMs == 0)
+        return hid_read_timeout(m_handle, buffer, static_cast<size_t>(length), timeoutMs);
+
+    // hidapi's wait cannot be interrupted: wait in slices that add up to the time-out and look at
+    // the event between them. A report that arrives within a slice ends it at once, as it would
+    // end one long wait.
+    int left = timeoutMs;
+    for (;;)
+    {
+        const int slice = left < 0 ? kReadSliceMs : std::min(left, kReadSliceMs);
+        const int result = hid_read_timeout(m_handle, buffer, static_cast<size_t>(length), slice);
+        if (result != 0 || m_stopEvent->WaitFor(0))
+            return result;
+        if (left > 0)
+        {
+            left -= slice;
+            if (left == 0)
+                return 0;
+        }
+    }
+}
+
+void USBDeviceComm::SetStopEvent(std::shared_ptr<dc::async::Event> stopEvent)
+{
+    m_stopEvent = std::move(stopEvent);
 }
 
 int USBDeviceComm::Write(const uint8_t* buffer, int length)

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,36 +133,101 @@ TEST_F(ConfigurationTest, NumbersDoNotDependOnTheLocale)
     EXPECT_EQ(loaded, 1.75);
 }
 
-TEST_F(ConfigurationTest, MissingKeysLeaveFieldsAsConstructed)
+// A hand-written file with only some keys left the others at 0: a tissue length of 0 made the
+// tension and pressure columns "-nan". A missing key takes what a missing file gives; the keys
+// present are read as they are. Both sound keys share one value: a missing friendly name repeats
+// the file name.
+TEST_F(ConfigurationTest, MissingKeysTakeTheirDefaults)
 {
-    // Without "/targetPressure" the target is 0; without a friendly name it repeats the file name.
-    WriteSettings("01 Settings.ini", "eyePiece=1.2\n[Sounds]\nfileName=/a/b.wav\n");
-    Configuration config(1);
-    EXPECT_EQ(config.eyePiece, 1.2);
-    EXPECT_EQ(config.targetPressure, 0.0);
-    EXPECT_EQ(config.delayTime, 0);
-    EXPECT_EQ(config.soundFileName, L"/a/b.wav");
-    EXPECT_EQ(config.soundFriendlyName, L"/a/b.wav");
+    struct Case
+    {
+        const char* file;
+        std::function<void(Configuration&)> present; // what the keys present change from the defaults
+    };
+    const Case cases[] = {
+        {"", [](Configuration&) {}},
+        {"delayTime=0\n", [](Configuration& c) { c.delayTime = 0; }},
+        {"eyePiece=1.2\n[Sounds]\nfileName=/a/b.wav\n",
+         [](Configuration& c) {
+             c.eyePiece = 1.2;
+             c.soundFileName = c.soundFriendlyName = L"/a/b.wav";
+         }},
+        {"targetPressure=20\nplaySound=1\nic=0.8\n",
+         [](Configuration& c) {
+             c.targetPressure = 20;
+             c.playSound = true;
+             c.ic = 0.8;
+         }},
+        {"wireOrPinDiameter=25\nonlineAverageTime=5\n[Info]\nUser=Ann\n",
+         [](Configuration& c) {
+             c.wireOrPinDiameter = 25;
+             c.onlineAverageTime = 5;
+             c.user = "Ann";
+         }},
+        {"[Sounds]\nfriendlyName=Ping\n[Info]\nDescription=rat\n",
+         [](Configuration& c) {
+             c.soundFriendlyName = L"Ping";
+             c.description = "rat";
+         }},
+        // Present but no number: as if it were missing.
+        {"eyePiece=abc\ndelayTime=soon\ntargetPressure=nan\n", [](Configuration&) {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        WriteSettings("01 Settings.ini", c.file);
+        Configuration expected(2); // chamber 2 has no file: the defaults
+        c.present(expected);
 
-    // A missing file name empties the field even when it held one.
-    WriteSettings("01 Settings.ini", "[Sounds]\nfriendlyName=Ping\n");
-    config.Load();
-    EXPECT_TRUE(config.soundFileName.empty());
-    EXPECT_EQ(config.soundFriendlyName, L"Ping");
+        // At start-up, and on a reload over the settings a data file brought (File > New).
+        Configuration loaded(1);
+        Configuration reloaded(1);
+        reloaded.dontLoadSave = true;
+        reloaded.eyePiece = 3.5;
+        reloaded.targetPressure = 7.0;
+        reloaded.ic = 1.5;
+        reloaded.wireOrPinDiameter = 200.0;
+        reloaded.onlineAverageTime = 9;
+        reloaded.delayTime = 90;
+        reloaded.playSound = true;
+        reloaded.soundFileName = reloaded.soundFriendlyName = L"/data/file.wav";
+        reloaded.description = reloaded.user = "from the data file";
+        reloaded.forceInMilliNewton = false;
+        reloaded.dontLoadSave = false;
+        reloaded.Load();
+        EXPECT_FALSE(reloaded.forceInMilliNewton) << "the unit flag is no setting of the file";
+        reloaded.forceInMilliNewton = true;
+
+        for (const Configuration* config : {&loaded, &reloaded})
+        {
+            EXPECT_EQ(config->eyePiece, expected.eyePiece);
+            EXPECT_EQ(config->targetPressure, expected.targetPressure);
+            EXPECT_EQ(config->ic, expected.ic);
+            EXPECT_EQ(config->wireOrPinDiameter, expected.wireOrPinDiameter);
+            EXPECT_EQ(config->onlineAverageTime, expected.onlineAverageTime);
+            EXPECT_EQ(config->delayTime, expected.delayTime);
+            EXPECT_EQ(config->playSound, expected.playSound);
+            EXPECT_EQ(config->soundFileName, expected.soundFileName);
+            EXPECT_EQ(config->soundFriendlyName, expected.soundFriendlyName);
+            EXPECT_EQ(config->description, expected.description);
+            EXPECT_EQ(config->user, expected.user);
+            EXPECT_EQ(config->forceInMilliNewton, expected.forceInMilliNewton);
+        }
+    }
 }
 
 TEST_F(ConfigurationTest, DamagedFileLoadsWhatItCan)
 {
     WriteSettings("02 Settings.ini", "eyePiece=abc\nic=0.7\n[Info\nUser=x\n\x01\x02=\n");
     Configuration config(2);
-    EXPECT_EQ(config.eyePiece, 0.0); // unreadable: left as constructed
+    EXPECT_EQ(config.eyePiece, 1.4); // unreadable: its default
     EXPECT_EQ(config.ic, 0.7);
 }
 
 // A hand-edited settings file used to hand the chamber values the settings panel refuses: a delay
 // of 900 s tripped the countdown's assertion at every Add Point and was cut to 600 s without a
 // word. Every numeric value is brought into the panel's range where it is loaded; a value that is
-// no number at all is not taken, and a missing key still leaves the field as it was.
+// no number at all is not taken: the field keeps its default.
 TEST_F(ConfigurationTest, ValuesBeyondThePanelsRangesAreBroughtIntoThem)
 {
     struct Case
@@ -182,7 +248,7 @@ TEST_F(ConfigurationTest, ValuesBeyondThePanelsRangesAreBroughtIntoThem)
         {"eyePiece=0", &Configuration::eyePiece, nullptr, 0.1},
         {"eyePiece=10.5", &Configuration::eyePiece, nullptr, 10.0},
         {"eyePiece=inf", &Configuration::eyePiece, nullptr, 10.0},
-        {"eyePiece=nan", &Configuration::eyePiece, nullptr, 0.0}, // not a number: as constructed
+        {"eyePiece=nan", &Configuration::eyePiece, nullptr, 1.4}, // not a number: its default
         {"eyePiece=2.75", &Configuration::eyePiece, nullptr, 2.75},
         {"targetPressure=40", &Configuration::targetPressure, nullptr, 33.33},
         {"targetPressure=-2", &Configuration::targetPressure, nullptr, 0.0},

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -346,6 +348,66 @@ TEST_F(DevicePollerTest, StopEventEndsTheLoopWithinOneWait)
         EXPECT_EQ(Type::Forces, poller.recorder->Types().back());
         EXPECT_EQ(0, hidsim::OpenHandleCount(zelk));
     }
+}
+
+// An instrument that stops answering held the loop in its reply waits, which the stop could not
+// cut short: a silent Quib's two identity reads kept the program alive 2 s after its window had
+// closed. Stopped in the middle of each family's longest silent exchange, the loop ends at once,
+// and publishes nothing more.
+TEST_F(DevicePollerTest, StopCutsShortTheWaitForASilentInstrument)
+{
+    struct Case
+    {
+        const char* name;
+        hidsim::Family family;
+        std::vector<uint16_t> unanswered;
+        uint16_t waitingFor; // the request whose reply the loop is waiting for when stopped
+    };
+    const Case cases[] = {
+        {"quib identity", hidsim::Family::Quib, {0x6002, 0x6028, 0x6000}, 0x6002},
+        {"zelk identity", hidsim::Family::Zelk, {0x7002}, 0x7002},
+        {"vorn forces", hidsim::Family::Vorn, {0x7000}, 0x7000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hidsim::Reset();
+        const auto id = hidsim::Attach(c.family);
+        for (const uint16_t code : c.unanswered)
+            hidsim::SetUnanswered(id, code, true);
+        RunningPoller poller;
+        poller.Start();
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto requests = hidsim::GetActivity(id).requests;
+            return std::find(requests.begin(), requests.end(), c.waitingFor) != requests.end();
+        }));
+        std::this_thread::sleep_for(50ms); // well inside the reply's wait
+        const size_t published = poller.recorder->Records().size();
+        EXPECT_LT(poller.Stop(), 300ms);
+        EXPECT_EQ(published, poller.recorder->Records().size()) << "nothing is published once stopped";
+        EXPECT_EQ(0, hidsim::OpenHandleCount(id));
+    }
+}
+
+// A Quib that answers nothing was announced as connected after every identity attempt, about
+// every 3 s, and as gone again at its first force request: it is never announced, while one that
+// answers at least its force request is.
+TEST_F(DevicePollerTest, AQuibThatAnswersNothingIsNotAnnouncedAsConnected)
+{
+    hidsim::SetReadWaitLimit(5);
+    DevicePoller::SetWaitDivisor(50);
+    const auto quib = hidsim::Attach(hidsim::Family::Quib);
+    for (const uint16_t code : {0x6002, 0x6028, 0x6000})
+        hidsim::SetUnanswered(quib, code, true);
+    RunningPoller poller;
+    poller.Start();
+    ASSERT_TRUE(poller.recorder->WaitForCount(Type::Disconnected, 4)) << "three identity attempts";
+    EXPECT_EQ(0u, poller.recorder->Count(Type::Connected));
+
+    hidsim::SetUnanswered(quib, 0x6000, false);
+    EXPECT_TRUE(poller.recorder->WaitForCount(Type::Forces, 1));
+    poller.Stop();
+    DevicePoller::SetWaitDivisor(1);
 }
 
 // A subscriber that throws ends the loop; the instruments are closed and the library ended all

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -30,7 +33,7 @@ protected:
     static void Clear()
     {
         for (const char* name : {"VANTREL_HIDSIM_FAMILY", "VANTREL_HIDSIM_FORCES", "VANTREL_HIDSIM_UNIT",
-                                 "VANTREL_HIDSIM_MODEL", "VANTREL_HIDSIM_UNANSWERED"})
+                                 "VANTREL_HIDSIM_MODEL", "VANTREL_HIDSIM_UNANSWERED", "VANTREL_HIDSIM_LOG"})
             unsetenv(name);
     }
 };
@@ -79,16 +82,26 @@ TEST_F(HidSimulatorTest, EnvironmentAttachesConfiguredInstruments)
 }
 
 // The preloaded program can meet an instrument that identifies itself and then answers no force
-// request, as one that falls silent once connected.
+// request, as one that falls silent once connected; the log tells a script each request as it
+// comes, answered or not.
 TEST_F(HidSimulatorTest, EnvironmentLeavesChosenCommandsUnanswered)
 {
+    const std::string log = testing::TempDir() + "hidsim-requests.txt";
+    std::remove(log.c_str());
     setenv("VANTREL_HIDSIM_FAMILY", "zelk", 1);
     setenv("VANTREL_HIDSIM_UNANSWERED", "0x7000", 1);
+    setenv("VANTREL_HIDSIM_LOG", log.c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(ConfigureWithoutErrors(1));
     DeviceZelk zelk;
     ASSERT_NO_FATAL_FAILURE(Identify(zelk));
     DeviceStatus status;
     EXPECT_FALSE(zelk.ReadForces(status, true));
+
+    std::ifstream in(log);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_EQ("request zelk 0x7002\nrequest zelk 0x7000\n", lines.str());
+    std::remove(log.c_str());
 }
 
 // A value the simulator cannot read is reported and ignored; the rest still applies.

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -214,6 +216,48 @@ TEST_F(USBDeviceCommTest, UnplugWakesAWaitingRead)
     EXPECT_EQ(-1, connection.Read(buffer, 19, 20000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     unplug.join();
+}
+
+// hidapi's own wait cannot be cut short, and a silent instrument kept the program from ending for
+// as long as it lasted. With a stop event the read waits in short slices that add up to its
+// time-out: a reply still ends it at once, the time-out still runs out, and the event ends it
+// within a slice, as a time-out.
+TEST_F(USBDeviceCommTest, StopEventEndsAWaitingRead)
+{
+    using namespace std::chrono_literals;
+    const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
+    Qel::USB::USBDeviceComm connection;
+    connection.SetPath(hidsim::PathOf(zelk));
+    ASSERT_TRUE(connection.Open());
+    connection.SetStopEvent(std::make_shared<dc::async::Event>());
+    uint8_t buffer[Report::kBufferSize] = {};
+
+    const auto request = Request(0x7002, 19);
+    ASSERT_EQ(19, connection.Write(request.data(), 19));
+    EXPECT_EQ(19, connection.Read(buffer, 19, 1000));
+    EXPECT_EQ(0x7002, USBPacket(buffer).GetCommand());
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, connection.Read(buffer, 19, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
+    const auto timeouts = hidsim::GetActivity(zelk).readTimeouts;
+    EXPECT_EQ((std::vector<int>{20, 20, 10}), std::vector<int>(timeouts.begin() + 1, timeouts.end()));
+
+    // A long time-out and none at all; the event stays set once set, so each gets its own.
+    for (const int timeoutMs : {10000, -1})
+    {
+        SCOPED_TRACE(timeoutMs);
+        const auto event = std::make_shared<dc::async::Event>();
+        connection.SetStopEvent(event);
+        std::thread stopper([event] {
+            std::this_thread::sleep_for(100ms);
+            event->Set();
+        });
+        start = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, connection.Read(buffer, 19, timeoutMs));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        stopper.join();
+    }
 }
 
 } // namespace

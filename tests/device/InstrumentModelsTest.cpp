@@ -361,9 +361,11 @@ TEST_F(InstrumentModelTest, FaultyExchanges)
         {"vorn forces without the unused tail", Family::Vorn, Forces, cutTo(57), true},
         {"vorn forces not written", Family::Vorn, Forces, writesFail, false},
         {"vorn forces unplugged", Family::Vorn, Forces, unplugged, false},
-        {"quib identity silent", Family::Quib, Identity, silent, true},
-        {"quib identity wrong code", Family::Quib, Identity, wrongCode, true},
-        {"quib identity unplugged", Family::Quib, Identity, unplugged, true},
+        // An instrument that answers nothing is not identified: it was announced as connected
+        // after every failed attempt.
+        {"quib identity silent", Family::Quib, Identity, silent, false},
+        {"quib identity wrong code", Family::Quib, Identity, wrongCode, false},
+        {"quib identity unplugged", Family::Quib, Identity, unplugged, false},
         {"quib forces silent", Family::Quib, Forces, silent, false},
         {"quib forces wrong code", Family::Quib, Forces, wrongCode, false},
         {"quib forces short", Family::Quib, Forces, cutTo(63), false},
@@ -542,16 +544,22 @@ TEST_F(InstrumentModelTest, QuibChannelCountFollowsItsModelCode)
     }
 }
 
-// An instrument that answers neither identity request is still identified; a later identity
-// whose model step fails keeps what the earlier one learnt.
-TEST_F(InstrumentModelTest, QuibIdentityNeverFails)
+// An instrument that answers neither identity request is still identified when it answers a
+// force request, and not when it answers nothing at all; a later identity whose model step fails
+// keeps what the earlier one learnt.
+TEST_F(InstrumentModelTest, QuibIdentityTakesAnyAnswer)
 {
     const auto id = hidsim::Attach(hidsim::Family::Quib);
     hidsim::SetReadWaitLimit(5);
     hidsim::SetUnanswered(id, 0x6002, true);
     hidsim::SetUnanswered(id, 0x6028, true);
+    hidsim::SetUnanswered(id, 0x6000, true);
     auto quib = Opened<DeviceQuib>();
     std::string text;
+    EXPECT_FALSE(quib->ReadDeviceInfo(text));
+    EXPECT_EQ((std::vector<uint16_t>{0x6002, 0x6028, 0x6000}), hidsim::GetActivity(id).requests);
+
+    hidsim::SetUnanswered(id, 0x6000, false);
     EXPECT_TRUE(quib->ReadDeviceInfo(text));
     EXPECT_EQ(1, quib->GetChannelCount());
     EXPECT_EQ(0, quib->GetModelNumber());

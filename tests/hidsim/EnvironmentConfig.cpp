@@ -99,6 +99,8 @@ std::vector<DeviceId> ConfigureFromEnvironment(std::vector<std::string>& errors)
             unanswered.push_back(static_cast<uint16_t>(code));
     }
 
+    SetRequestLog(Variable("VANTREL_HIDSIM_LOG"));
+
     std::vector<DeviceId> attached;
     for (Family family : families)
     {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -51,6 +53,7 @@ struct Simulator
     int nextPath = 0;
     int readWaitLimitMs = -1;
     LibraryActivity library;
+    std::string requestLog; // a file that gets one line per request received, or empty
 };
 
 void (*g_firstUseHook)() = nullptr;
@@ -133,6 +136,7 @@ void Reset()
         sim.devices.clear();
         sim.readWaitLimitMs = -1;
         sim.library = LibraryActivity();
+        sim.requestLog.clear();
     }
     sim.changed.notify_all();
 }
@@ -264,6 +268,12 @@ void SetReadWaitLimit(int milliseconds)
 {
     std::lock_guard<std::mutex> lock(Sim().mutex);
     Sim().readWaitLimitMs = milliseconds;
+}
+
+void SetRequestLog(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    Sim().requestLog = path;
 }
 
 Activity GetActivity(DeviceId id)
@@ -414,6 +424,12 @@ int hid_write(hid_device* dev, const unsigned char* data, size_t length)
         {
             const uint16_t code = static_cast<uint16_t>((data[1] << 8) | data[2]);
             device.activity.requests.push_back(code);
+            if (!sim.requestLog.empty())
+            {
+                char line[64];
+                std::snprintf(line, sizeof line, "request %s 0x%04x\n", FamilyName(device.state.family), code);
+                std::ofstream(sim.requestLog, std::ios::app) << line << std::flush;
+            }
             if (!device.silent && !device.unanswered.count(code))
             {
                 std::vector<uint8_t> reply = hidsim::BuildReply(device.state, code);

@@ -93,6 +93,9 @@ void ScriptReads(DeviceId id, const std::vector<ReadStep>& steps);
 // Caps every read wait at this many milliseconds (negative: no cap, the default). Reads that
 // block without a time-out never wait longer than 10 s.
 void SetReadWaitLimit(int milliseconds);
+// Appends "request <family> 0x<code>" to the file for every request an instrument receives, as
+// it receives it (empty: no log, the default), so that a script can act while a reply is awaited.
+void SetRequestLog(const std::string& path);
 
 Activity GetActivity(DeviceId id);
 int OpenHandleCount(DeviceId id);
@@ -108,6 +111,7 @@ void SetFirstUseHook(void (*hook)());
 //   VANTREL_HIDSIM_MODEL   Quib model code: 0x14 (one channel) or 0x15 (two, the default)
 //   VANTREL_HIDSIM_UNANSWERED  comma-separated command codes the instruments receive but never
 //                          answer (0x7000: a Zelk that identifies itself, then stays silent)
+//   VANTREL_HIDSIM_LOG     a file that gets a line for every request received (SetRequestLog)
 // Returns the attached instruments; a value it cannot read is reported in errors and ignored.
 std::vector<DeviceId> ConfigureFromEnvironment(std::vector<std::string>& errors);
 
