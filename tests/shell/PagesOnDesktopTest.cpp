@@ -277,17 +277,6 @@ TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
     }
 }
 
-// The open countdown dialog, or null.
-TimerDialog* OpenCountdown()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        if (auto* countdown = dynamic_cast<TimerDialog*>(window); countdown && countdown->IsShown())
-            return countdown;
-    }
-    return nullptr;
-}
-
 // What a question asked during a countdown saw.
 struct QuestionSeen
 {

@@ -69,17 +69,6 @@ wxString Cell(QelNormTab* page, int row, int column)
     return wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid)->GetCellValue(row, column);
 }
 
-// The open countdown dialog, or null.
-TimerDialog* OpenCountdown()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        if (auto* countdown = dynamic_cast<TimerDialog*>(window); countdown && countdown->IsShown())
-            return countdown;
-    }
-    return nullptr;
-}
-
 // Chamber 1 with a Zelk that reports 12.5 mN on every channel.
 class ReadingsAsTaken : public ZelkFrameTest
 {
@@ -133,8 +122,9 @@ TEST_F(ReadingsAsTaken, ACountdownsPointKeepsItsMicrometer)
         {
             TimerDialog* countdown = OpenCountdown();
             ASSERT_TRUE(countdown);
-            wxCommandEvent click(wxEVT_BUTTON, 1002);
-            click.SetEventObject(countdown->FindWindow(1002));
+            const int readForce = 1002; // the countdown's "Read Force" button
+            wxCommandEvent click(wxEVT_BUTTON, readForce);
+            click.SetEventObject(countdown->FindWindow(readForce));
             countdown->ProcessWindowEvent(click);
         }
         ASSERT_TRUE(PumpUntil([&] { return !page->GetCalculation()->m_Readings.empty() && page->CanStartReading(); },

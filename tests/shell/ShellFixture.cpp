@@ -4,6 +4,7 @@
 #include "HidSimulator.h"
 #include "ModalTesting.h"
 #include "QelNorm.h"
+#include "TimerDialog.h"
 #include "instrument/Async.h"
 
 #include <wx/app.h>
@@ -198,4 +199,15 @@ bool ZelkFrameTest::StartCountdown(const char* micrometer, int delay)
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
     return !page->CanStartReading();
+}
+
+// The countdown dialog shown, or null.
+TimerDialog* OpenCountdown()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (auto* countdown = dynamic_cast<TimerDialog*>(window); countdown && countdown->IsShown())
+            return countdown;
+    }
+    return nullptr;
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class TimerDialog;
+
 class ShellEnvironment : public testing::Environment
 {
 public:
@@ -72,6 +74,9 @@ protected:
 private:
     float m_force;
 };
+
+// The countdown dialog shown, or null.
+TimerDialog* OpenCountdown();
 
 // A chamber element as the data file holds it: a zero point and three readings, the last past the
 // target pressure so that the chamber has a result; the values differ from chamber to chamber.
