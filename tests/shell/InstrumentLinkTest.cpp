@@ -6,8 +6,6 @@
 #include "ShellFixture.h"
 #include "instrument/Device.h"
 
-#include <wx/button.h>
-#include <wx/textctrl.h>
 
 #include <atomic>
 #include <chrono>
@@ -92,17 +90,8 @@ protected:
     // Presses Add Point at 1000 µm with the page's delay and averaging times.
     void PressAddPoint(int delaySeconds, int averagingSeconds)
     {
-        page->GetConfiguration().delayTime = delaySeconds;
-        page->GetConfiguration().onlineAverageTime = averagingSeconds;
         ASSERT_EQ("Device is connected", StatusText()) << "offline, Add Point opens the hand entry";
-        auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
-        auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
-        ASSERT_TRUE(field && button);
-        field->ChangeValue("1000");
-        wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-        ASSERT_FALSE(page->CanStartReading()) << "no reading started";
+        ASSERT_TRUE(::PressAddPoint(page, "1000", delaySeconds, averagingSeconds)) << "no reading started";
     }
 
     // Waits for the reading to end: at most the countdown and the immediate reading's time-out.
@@ -197,14 +186,16 @@ TEST_F(ChamberThreeTest, UnpluggingTheInstrumentWithTheChambersChannelGivesItNoZ
     struct Case
     {
         const char* name;
+        int delaySeconds;
         int averagingSeconds;
         int unplugAfterMs;
         size_t readings; // that the countdown adds
     };
-    // A countdown of 4 s; the Quib's forces follow the unplug about 1 s later.
+    // The averaging window opens 1 s or 3 s into the countdown; the Quib's forces follow the unplug
+    // about 1 s later, seconds before the countdown ends.
     const Case cases[] = {
-        {"unplugged inside the averaging window", 3, 1500, 1},
-        {"unplugged before the averaging window", 1, 200, 0},
+        {"unplugged inside the averaging window", 6, 5, 1500, 1},
+        {"unplugged before the averaging window", 4, 1, 200, 0},
     };
     for (const Case& c : cases)
     {
@@ -217,13 +208,14 @@ TEST_F(ChamberThreeTest, UnpluggingTheInstrumentWithTheChambersChannelGivesItNoZ
 
         const size_t before = Readings();
         const auto started = Clock::now();
-        PressAddPoint(4, c.averagingSeconds);
+        PressAddPoint(c.delaySeconds, c.averagingSeconds);
         PumpUntil([] { return false; }, c.unplugAfterMs);
         const auto unplugged = Clock::now();
         hidsim::Detach(zelk);
         ASSERT_TRUE(PumpUntil([&] { return watch.SeenSince(unplugged, DeviceUpdateType::Forces, 2); }, 10000));
-        ASSERT_LT(Clock::now() - started, std::chrono::milliseconds(3800)) << "the Quib came too late to be averaged";
-        WaitForTheReading(4);
+        ASSERT_LT(Clock::now() - started, std::chrono::milliseconds(1000 * c.delaySeconds - 200))
+            << "the Quib came too late to be averaged";
+        WaitForTheReading(c.delaySeconds);
         ASSERT_EQ(before + c.readings, Readings());
         if (c.readings > 0)
         {

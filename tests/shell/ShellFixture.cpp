@@ -187,13 +187,17 @@ void ZelkFrameTest::ClearPage()
 
 bool ZelkFrameTest::StartCountdown(const char* micrometer, int delay)
 {
-    QelNormTab* page = Page(0);
+    return PressAddPoint(Page(0), micrometer, delay, 1);
+}
+
+bool PressAddPoint(QelNormTab* page, const char* micrometer, int delaySeconds, int averagingSeconds)
+{
     auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
     auto* button = wxDynamicCast(page->FindWindow(ID_ADD_POINT), wxButton);
     if (!field || !button)
         return false;
-    page->GetConfiguration().delayTime = delay;
-    page->GetConfiguration().onlineAverageTime = 1;
+    page->GetConfiguration().delayTime = delaySeconds;
+    page->GetConfiguration().onlineAverageTime = averagingSeconds;
     field->ChangeValue(micrometer);
     wxCommandEvent click(wxEVT_BUTTON, ID_ADD_POINT);
     click.SetEventObject(button);

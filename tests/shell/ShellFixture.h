@@ -75,6 +75,10 @@ private:
     float m_force;
 };
 
+// Presses Add Point on the page at the micrometer, with the page's delay and averaging times set
+// first, as a click on the button does; whether a reading started.
+bool PressAddPoint(QelNormTab* page, const char* micrometer, int delaySeconds, int averagingSeconds);
+
 // The countdown dialog shown, or null.
 TimerDialog* OpenCountdown();
 
