@@ -361,8 +361,8 @@ TEST_F(InstrumentModelTest, FaultyExchanges)
         {"vorn forces without the unused tail", Family::Vorn, Forces, cutTo(57), true},
         {"vorn forces not written", Family::Vorn, Forces, writesFail, false},
         {"vorn forces unplugged", Family::Vorn, Forces, unplugged, false},
-        // An instrument that answers nothing is not identified: it was announced as connected
-        // after every failed attempt.
+        // An instrument that answers nothing is not identified, so it is never announced as
+        // connected.
         {"quib identity silent", Family::Quib, Identity, silent, false},
         {"quib identity wrong code", Family::Quib, Identity, wrongCode, false},
         {"quib identity unplugged", Family::Quib, Identity, unplugged, false},

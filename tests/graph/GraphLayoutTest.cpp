@@ -498,7 +498,7 @@ TEST(AxisRanges, DegenerateRangesBecomeDrawable)
 }
 
 // Which data layers are drawn for which situation, and that no NaN or infinite coordinate ever
-// reaches the drawing interface (a degenerate range or fit used to hand NaN to the context).
+// reaches the drawing interface, not even for a degenerate range or fit.
 TEST(PlotLayers, LayersByStatus)
 {
     Calculation allDeleted = Chambers::Make(Chambers::FirstOf(2));
@@ -695,8 +695,8 @@ TEST(CurveEdges, GraphDrawLineKeepsOneLine)
 }
 
 // Readings deleted after the last calculation (the report does not recalculate) must not be
-// read: the walk stops at the readings that remain. The address-sanitizer build sees the read
-// past the end that this used to be.
+// read: the walk stops at the readings that remain. The address-sanitizer build sees any read
+// past their end.
 TEST(PlotLayers, ReadingsDeletedSinceTheLastCalculation)
 {
     Calculation calc = Chambers::Make(Chambers::Rising);

@@ -198,8 +198,8 @@ TEST_F(ChamberPage, NewWithoutTestFileKeepsTheField)
     EXPECT_EQ(Field()->GetValue(), "4321");
 }
 
-// File > New without a settings file brings the chamber back to mN; the force column's label
-// stayed "Force (g)" over values in mN.
+// File > New without a settings file brings the chamber back to mN, the force column's label
+// included: "Force (g)" must not stay over values in mN.
 TEST_F(ChamberPage, NewWithoutSettingsFileShowsForcesInMilliNewton)
 {
     MakePage();

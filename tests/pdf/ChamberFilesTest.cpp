@@ -202,10 +202,11 @@ TEST_F(ChamberXmlTest, UnsetZeroPointIsWrittenAsMarkerAndDropped)
     EXPECT_TRUE(loaded.calculation.m_Readings.empty());
 }
 
-// Save used to write only the points up to the first reading above the target, so a chamber of
-// fourteen readings came back with five after Open. Every reading is written, those after the
-// first one above the target with the values the grid shows for them, and all come back: the
-// normalization after the reload is the one before, and saving it again gives the same file.
+// Save writes every reading, not only the points up to the first reading above the target (a
+// chamber of fourteen readings must not come back with five after Open). Every reading is written,
+// those after the first one above the target with the values the grid shows for them, and all come
+// back: the normalization after the reload is the one before, and saving it again gives the same
+// file.
 TEST_F(ChamberXmlTest, EveryReadingIsWrittenAndComesBack)
 {
     const ChamberSetup::Readings readings = {
@@ -314,9 +315,9 @@ TEST_F(ChamberXmlTest, IncompleteElementsLoadWhatTheyHold)
     }
 }
 
-// Forces and settings were written with two decimals and micrometers cut to whole numbers, so a
-// normalization opened from its file was not the one saved: a force of 12.404 mN came back as
-// 12.40 and fell below the target. Every value the reader takes comes back as the same double,
+// Forces, settings and micrometers are written whole, not with two decimals or cut to whole
+// numbers, so a normalization opened from its file is the one saved (a force of 12.404 mN as 12.40
+// would fall below the target). Every value the reader takes comes back as the same double,
 // whatever its size, and saving the loaded chamber again gives the same file.
 TEST_F(ChamberXmlTest, NumbersComeBackExactly)
 {
@@ -366,8 +367,8 @@ TEST_F(ChamberXmlTest, NumbersComeBackExactly)
 }
 
 // Values that are not numbers (a zero point without tissue length has no tension or pressure, a
-// damaged reading) were written as "nan" and "inf", which a spreadsheet or another parser cannot
-// take: such a value is written as an empty element, and the file still opens.
+// damaged reading) are not written as "nan" and "inf", which a spreadsheet or another parser
+// cannot take: such a value is written as an empty element, and the file still opens.
 TEST_F(ChamberXmlTest, ValuesThatAreNotNumbersAreNotWritten)
 {
     ChamberSetup chamber;
@@ -504,8 +505,8 @@ TEST_F(ChamberCsvTest, EmptyFailingAndLocale)
     EXPECT_NE(Export(chamber).find("\r\n1000;205.66;1.50;0.00;0.00\r\n"), std::string::npos);
 }
 
-// A disk that filled while the table was written left a short table (empty, or cut at the limit)
-// and the export reported success. Cut at every byte of the table: either the result is 0 and the
+// A disk that fills while the table is written must not leave a short table (empty, or cut at the
+// limit) behind a reported success. Cut at every byte of the table: either the result is 0 and the
 // whole table is there, or it is 1 and the old table is as it was; no temporary stays behind.
 TEST_F(ChamberCsvTest, EveryFillPointKeepsTheOldTableOrWritesItWhole)
 {

@@ -347,7 +347,8 @@ TEST_F(ChamberReportTest, FailuresAreReported)
 }
 
 // The PDF library does not look at the result of closing its file: a disk that filled during the
-// last buffered block left a cut-short report, reported as written, in the old one's place. Cut
+// last buffered block must not leave a cut-short report, reported as written, in the old one's
+// place. Cut
 // at the ends of the blocks around every page and at points spread over the file: either the
 // result is 0 and the whole report is there, or it is 1 and the old report is as it was.
 TEST_F(ChamberReportTest, EveryFillPointKeepsTheOldReportOrWritesItWhole)

@@ -61,10 +61,10 @@ bool TypeAndLeave(wxTextCtrl* field, const wxString& text, bool paste)
 using ChamberEdits = FolderFrameTest;
 
 // A data file may hold settings beyond the panel's ranges. With its tissue length of 50 loaded,
-// leaving the target pressure was refused in the name of the tissue length, nothing was saved, and
-// no field could be changed until the tissue length was edited. Only the field left is judged and
-// taken; the file's tissue length stays in the settings, the calculation and its field until the
-// user edits it, and the chamber's settings file is not touched by a data file's settings.
+// leaving the target pressure must not be refused in the name of the tissue length. Only the field
+// left is judged and taken; the file's tissue length stays in the settings, the calculation and its
+// field until the user edits it, and the chamber's settings file is not touched by a data file's
+// settings.
 TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
 {
     const wxString file = PathOf("long tissue.xml");

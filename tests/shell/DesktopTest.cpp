@@ -176,8 +176,8 @@ struct NameCase
     const char* written;
 };
 
-// A name typed without extension was written as it was, and Open (which lists "*.xml") did not
-// show it. Save adds ".xml", the exports ".csv" and ".pdf"; the overwrite question then guards the
+// A name typed without extension must not be written as it is, where Open (which lists "*.xml")
+// would not show it. Save adds ".xml", the exports ".csv" and ".pdf"; the overwrite question then guards the
 // file that will be written; a name with an extension is kept.
 TEST_F(DesktopFilesTest, NamesWithoutExtensionGetTheCommandsOwn)
 {
@@ -283,7 +283,7 @@ TEST_F(DesktopFilesTest, OverwriteQuestionDefaultsToNo)
     }
 }
 
-// A grid scrolled down stayed so after File > Open, hiding X0 and the first readings.
+// A grid scrolled down must not stay so after File > Open, hiding X0 and the first readings.
 TEST_F(DesktopFilesTest, OpenShowsEveryGridFromItsFirstRow)
 {
     for (size_t i = 0; i < 4; ++i)
@@ -317,7 +317,7 @@ TEST_F(DesktopFilesTest, OpenShowsEveryGridFromItsFirstRow)
 // user sees them: the pictures stay in the build folder to look at, and what matters in them is
 // checked. On the window's graph: the result heading in the band above the plot, the fitted curve
 // and the target pressure line in their colours, and the x axis's title in the band along the
-// bottom (where a layout fault once put it under the status bar). In the report: its texts, as
+// bottom, clear of the status bar. In the report: its texts, as
 // pdftotext reads them, and the graph's curve and target line on the rendered page.
 TEST_F(DesktopFilesTest, ScreenshotsOfTheWindowAndTheReport)
 {

@@ -79,11 +79,10 @@ void Put(std::FILE* file, const std::string& bytes)
     std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
-// Before, the toolkit built each of these documents in full before any check ran: a million nested
-// elements overflowed the stack when the document was freed (the program crashed), a million
-// elements took most of a second and 170 MB, a value of a megabyte took seconds and one of several
-// megabytes minutes, and a file of 200 MB held the window frozen for ten seconds while taking
-// gigabytes of memory.
+// Each of these is refused before it is built in full: built whole, a million nested elements
+// overflow the stack when the document is freed, a million elements take most of a second and
+// 170 MB, a value of several megabytes takes minutes, and a file of 200 MB holds the window frozen
+// while taking gigabytes of memory.
 TEST_F(HostileFilesTest, RefusedQuicklyWithTheirCode)
 {
     const size_t MiB = 1024 * 1024;
@@ -170,12 +169,12 @@ struct Shape
     wxString description;
 };
 
-// Files within every bound that the toolkit's loader read slowly or not at all, or that the check
-// refused although the toolkit read them. Before: a byte windows-1252 leaves undefined, a Shift_JIS
-// description and a description of blank lines were refused (errors 1, 1 and 8); the definitions of
-// a document type (default attributes on many elements, entities in attribute values) built
-// gigabytes, and many attributes on one element or a text in many pieces froze Open for seconds
-// to minutes. Each is answered now, in proportion to its size.
+// Files within every bound that the toolkit's loader reads slowly or not at all, or that a check
+// could refuse although the toolkit reads them: a byte windows-1252 leaves undefined, a Shift_JIS
+// description and a description of blank lines load; the definitions of a document type (default
+// attributes on many elements, entities in attribute values), which would build gigabytes, are
+// refused; many attributes on one element or a text in many pieces load. Each is answered in
+// proportion to its size.
 TEST_F(HostileFilesTest, ShapesWithinTheBoundsAreAnswered)
 {
     std::string defaults = "<!DOCTYPE Normalization [<!ATTLIST x";

@@ -220,8 +220,8 @@ TEST_F(FrameTest, ForceUnitCommandsWriteTheSettingsFile)
     EXPECT_EQ(changes, 3);
 }
 
-// A folder in the place of a settings file: every settings change was lost without a word. The user
-// is told once for each such file, and the changed settings are used meanwhile.
+// A folder in the place of a settings file: no settings change may be lost without a word. The
+// user is told once for each such file, and the changed settings are used meanwhile.
 TEST_F(FrameTest, SettingsThatCannotBeSavedAreToldOnce)
 {
     const wxString folder = GetSettingsDirectory().GetPath();
@@ -401,7 +401,7 @@ TEST_F(FrameTest, UpdatesAfterTheWindowIsGoneReachNothing)
     EXPECT_EQ(publisher.GetEntryCount(), withFrame - 1);
 }
 
-// Every status event used to leave its status copy behind (about 20 a second while connected).
+// A status event leaves no status copy behind (about 20 come a second while connected).
 TEST_F(FrameTest, StatusEventsLeaveNoMemoryBehind)
 {
     const DeviceUpdate forces = MakeUpdate(DeviceUpdateType::Forces, 4, true);

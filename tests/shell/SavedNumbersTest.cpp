@@ -59,10 +59,10 @@ Result ResultOf(const Calculation& calculation)
     return {calculation.m_IC.size(), calculation.m_X1, calculation.m_Readings, calculation.m_X0, calculation.m_F0};
 }
 
-// Forces were written with two decimals. A reading of 12.404 mN at 1600 µm passes the target
-// pressure and ends the calculated readings; saved as 12.40 it fell below the target, and the
-// opened file calculated one reading more and another X1. A grams instrument's 0.205 g came back
-// as 2.01 mN and moved X1 too.
+// Forces are saved whole, not with two decimals. A reading of 12.404 mN at 1600 µm passes the
+// target pressure and ends the calculated readings; saved as 12.40 it would fall below the target,
+// and the opened file would calculate one reading more and another X1. A grams instrument's 0.205 g
+// must not come back as 2.01 mN either.
 TEST_F(SavedNumbersTest, OpenAfterSaveCalculatesWhatTheSessionDid)
 {
     const double grams = SupportedDevices::ToMilliNewtons(0.205f);

@@ -130,11 +130,10 @@ struct DiskCommand
     const char* name;
 };
 
-// A disk that filled up while the table was written left an empty table and said "Exported"; a
-// report cut short in its last block replaced the old one and said "Exported" too. On a real full
-// disk, for every number of free pages up to those the new file needs: with room, the whole new
-// file and success; without, the old file byte for byte, no temporary, and a message that says the
-// disk is full.
+// A disk that fills up while the table is written must not leave an empty table behind "Exported",
+// nor a report cut short in its last block in the old one's place. On a real full disk, for every
+// number of free pages up to those the new file needs: with room, the whole new file and success;
+// without, the old file byte for byte, no temporary, and a message that says the disk is full.
 TEST_F(WriteFaultsTest, FullDiskKeepsTheOldFileOrWritesTheWholeNewOne)
 {
     const DiskCommand commands[] = {{ID_EXPORT_CSV, "table.csv"}, {ID_EXPORT_PDF, "report.pdf"}, {ID_SAVE, "data.xml"}};
@@ -238,9 +237,9 @@ struct MessageCase
     const char* reason;
 };
 
-// The message "could not be deleted" came for every failure after the file was written, also where
-// nothing had to be deleted or deleting was never the problem. It stays for a file that cannot be
-// replaced; every other failure says what went wrong, beneath the command's own words.
+// The message "could not be deleted" is kept for a file that cannot be replaced, and never shown
+// where nothing had to be deleted or deleting was not the problem; every other failure says what
+// went wrong, beneath the command's own words.
 TEST_F(WriteFaultsTest, FailuresSayWhatCouldNotBeDone)
 {
     const auto longName = [](size_t length) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # File > Save of the shipped program under a file-size limit (ulimit -f) smaller than the data file:
-# the limit's signal ended the program in the middle of the save, every reading not yet saved was
-# gone and a temporary stayed beside the file. The save must fail the usual way instead: the
+# the limit's signal must not end the program in the middle of the save, losing every reading not
+# yet saved and leaving a temporary beside the file. The save fails the usual way instead: the
 # program goes on, says that the file would pass the file-size limit, and leaves no file and no
 # temporary behind.
 # Arguments: the vantrel executable, the probe library, an output folder (the report lands there).
