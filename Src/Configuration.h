@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,14 @@ wxFileName GetSettingsDirectory();
 // default) ignores it. Replaces the function set before.
 void SetSettingsSaveFailureHandler(std::function<void(const wxString& path, const ReplaceOutcome& outcome)> handler);
 
+// Called when a settings file exists but could not be read (its path, and the system's error
+// number): its settings take their defaults, and the file is not replaced until the program ends
+// or a later reading of it succeeds, so that settings the user cannot see now are not lost to a
+// change made meanwhile. Setting the
+// handler calls it at once for each file that could not be read before (the settings are loaded
+// before there is a window to tell the user). Replaces the function set before.
+void SetSettingsReadFailureHandler(std::function<void(const wxString& path, int error)> handler);
+
 // The values a numeric chamber setting takes, both ends included.
 struct SettingRange
 {
@@ -48,16 +57,23 @@ public:
     static constexpr SettingRange WireDiameterRange{0.0, 1000.0};
     static constexpr SettingRange AveragingTimeRange{0, 600};
     static constexpr SettingRange DelayTimeRange{0, 600};
+    // The most bytes of UTF-8 a sound file name or friendly name takes (a path is far shorter);
+    // with the description and the user kept as a data file holds them, every settings file the
+    // program writes stays one it reads.
+    static constexpr std::size_t MaxSoundTextBytes = 8 * 1024;
 
     explicit Configuration(int chamber);
 
     static wxString GetSettingsFileName(int chamber);
 
-    // Reads the chamber's file; a key it lacks, or cannot read, and every key of a missing file take
-    // their defaults. Never calls onChanged.
+    // Reads the chamber's file; a key it lacks, or cannot read, and every key of a missing file or
+    // of one that could not be read take their defaults. Whole seconds are read as any number and
+    // rounded; every value is brought into its range and every text within its bound. Never calls
+    // onChanged.
     bool Load();
     // Writes the chamber's file unless dontLoadSave is set, then calls onChanged. A file that
-    // could not be written goes to the settings save failure handler.
+    // could not be written goes to the settings save failure handler; a file that exists but could
+    // not be read is left as it is.
     bool Save();
     // The unit this chamber shows, from the application-wide mode.
     bool IsForceInMilliNewton() const;
@@ -86,9 +102,11 @@ private:
 class AppConfiguration
 {
 public:
-    // Reads "Config.ini" when it exists, then fires changed.
+    // Reads "Config.ini" when it exists (a unit other than the three modes, or none, gives
+    // SameAsDevice), then fires changed.
     void Load();
-    // Writes "Config.ini" and fires changed; a failure goes to the settings save failure handler.
+    // Writes "Config.ini" and fires changed; a failure goes to the settings save failure handler,
+    // and a file that exists but could not be read is left as it is.
     void Save();
 
     int unit = ForceUnitMode::SameAsDevice;

@@ -197,6 +197,12 @@ QelNormFrame::QelNormFrame()
         if (frame)
             frame->OnSettingsNotSaved(path, outcome);
     });
+    // The settings were read before the window existed: the files that could not be read are told
+    // now, and any that a later reading (File > New) cannot read when it happens.
+    SetSettingsReadFailureHandler([frame = wxWeakRef<QelNormFrame>(this)](const wxString& path, int error) {
+        if (frame)
+            frame->OnSettingsNotRead(path, error);
+    });
 }
 
 QelNormFrame::~QelNormFrame()
@@ -397,6 +403,24 @@ void QelNormFrame::SetForceUnitMode(int mode)
         return;
     g_appConfiguration->unit = mode;
     g_appConfiguration->Save();
+}
+
+void QelNormFrame::OnSettingsNotRead(const wxString& path, int error)
+{
+    if (!m_settingsNotRead.insert(path).second)
+        return;
+    const wxString reason = wxString::Format("The file could not be read (%s).", wxString(std::strerror(error)));
+    // Not from within the window's construction, nor from the command that read the settings.
+    CallAfter([this, path, reason] {
+        wxMessageDialog box(this,
+                            wxString::Format("The settings could not be read from %s. The default settings are used "
+                                             "instead, and the file is left as it is: changed settings are used until "
+                                             "Vantrel is closed, but are not saved.",
+                                             path),
+                            "Settings", wxOK | wxICON_WARNING | wxCENTRE);
+        box.SetExtendedMessage(reason);
+        box.ShowModal();
+    });
 }
 
 void QelNormFrame::OnSettingsNotSaved(const wxString& path, const ReplaceOutcome& outcome)

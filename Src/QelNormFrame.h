@@ -136,9 +136,12 @@ private:
     void SetForceUnitMode(int mode);
     // Tells the user, once for each settings file, that it could not be written.
     void OnSettingsNotSaved(const wxString& path, const ReplaceOutcome& outcome);
+    // Tells the user, once for each settings file, that it could not be read.
+    void OnSettingsNotRead(const wxString& path, int error);
 
     bool m_forceInMilliNewton = true;
     std::set<wxString> m_settingsNotSaved; // the settings files the user was told of
+    std::set<wxString> m_settingsNotRead;  // the same for files that could not be read
     std::shared_ptr<DeviceUpdateSub> m_deviceUpdateSub;
     wxPanel* m_panel = nullptr;
     wxNotebook* m_notebook = nullptr;

@@ -22,6 +22,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// The most a settings file may hold and still be read.
+constexpr std::uintmax_t kReadBound = 1024 * 1024;
+
 class ConfigurationTest : public testing::Test
 {
 protected:
@@ -497,4 +500,227 @@ TEST_F(ConfigurationTest, ASettingsFileBehindALinkStaysLinked)
     std::stringstream text;
     text << linked.rdbuf();
     EXPECT_NE(text.str().find("unit=2"), std::string::npos);
+}
+
+// Whole seconds must take every number the decimal settings take ("30.0", "1e1"), rounded to the
+// second and brought into the range however far beyond it they lie (also beyond any integer type);
+// no number at all leaves the default.
+TEST_F(ConfigurationTest, WholeSecondsTakeAnyNumberRoundedIntoTheRange)
+{
+    const struct
+    {
+        const char* line;
+        int Configuration::*field;
+        int expected;
+    } cases[] = {
+        {"delayTime=30.0", &Configuration::delayTime, 30},
+        {"delayTime= 45 ", &Configuration::delayTime, 45},
+        {"delayTime=29.5", &Configuration::delayTime, 30},
+        {"delayTime=0.4", &Configuration::delayTime, 0},
+        {"delayTime=99999999999999999999", &Configuration::delayTime, 600},
+        {"delayTime=2147483648", &Configuration::delayTime, 600},
+        {"delayTime=-2147483649", &Configuration::delayTime, 0},
+        {"delayTime=1e300", &Configuration::delayTime, 600},
+        {"delayTime=inf", &Configuration::delayTime, 600},
+        {"delayTime=nan", &Configuration::delayTime, 60},
+        {"delayTime=30s", &Configuration::delayTime, 60},
+        {"delayTime=", &Configuration::delayTime, 60},
+        {"onlineAverageTime=1e1", &Configuration::onlineAverageTime, 10},
+        {"onlineAverageTime=3.49", &Configuration::onlineAverageTime, 3},
+        {"onlineAverageTime=-0.6", &Configuration::onlineAverageTime, 0},
+        {"onlineAverageTime=600.4", &Configuration::onlineAverageTime, 600},
+        {"onlineAverageTime=two", &Configuration::onlineAverageTime, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        WriteSettings("02 Settings.ini", std::string(c.line) + "\n");
+        EXPECT_EQ(Configuration(2).*c.field, c.expected);
+    }
+}
+
+// A unit other than the three modes in "Config.ini" must not be used (forces would show in g with
+// no Force unit item checked): it takes the default, as a missing one does.
+TEST_F(ConfigurationTest, UnitOutsideTheModesTakesTheDefault)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"unit=0", ForceUnitMode::SameAsDevice}, {"unit=1", ForceUnitMode::MilliNewton},
+        {"unit=2", ForceUnitMode::Gram},         {"unit=5", ForceUnitMode::SameAsDevice},
+        {"unit=-1", ForceUnitMode::SameAsDevice}, {"unit=3", ForceUnitMode::SameAsDevice},
+        {"unit=4294967298", ForceUnitMode::SameAsDevice}, {"unit=g", ForceUnitMode::SameAsDevice},
+    };
+    for (const auto& [line, expected] : cases)
+    {
+        SCOPED_TRACE(line);
+        WriteSettings("Config.ini", std::string(line) + "\n");
+        AppConfiguration app;
+        app.unit = ForceUnitMode::Gram; // as a reload finds it
+        app.Load();
+        EXPECT_EQ(app.unit, expected);
+    }
+}
+
+// A settings file the program writes must be one it reads again: long texts (a sound file name is
+// written twice, as file name and friendly name) or keys of the file's own must not take it beyond
+// what is read, or the next start takes the defaults for every setting. Every text is bounded where
+// it is read and where it is written.
+TEST_F(ConfigurationTest, EveryWrittenFileReadsBackWhole)
+{
+    const std::string longName = "/sounds/" + std::string(600 * 1024, 's') + ".wav";
+    const std::wstring wideName(longName.begin(), longName.end());
+    const struct
+    {
+        const char* name;
+        std::string file;                          // the settings file before (none when empty)
+        std::function<void(Configuration&)> edit; // what the user changes before it is saved
+    } cases[] = {
+        {"a long sound file name, read and saved", "[Sounds]\nfileName=" + longName + "\n", {}},
+        {"long texts set in the program", "",
+         [&](Configuration& c) {
+             c.soundFileName = wideName;
+             c.soundFriendlyName = wideName;
+             c.description = wxString('d', 600 * 1024);
+             c.user = wxString('u', 600 * 1024);
+         }},
+        {"a key of the file's own that nearly fills it",
+         "other=" + std::string(kReadBound - 100, 'o') + "\n[Info]\nDescription=short\n",
+         [](Configuration& c) { c.user = wxString('u', 600 * 1024); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(SettingsFile("01 Settings.ini"));
+        if (!c.file.empty())
+            WriteSettings("01 Settings.ini", c.file);
+        Configuration config(1);
+        if (c.edit)
+            c.edit(config);
+        config.eyePiece = 2.5;
+        config.Save();
+        EXPECT_LE(fs::file_size(SettingsFile("01 Settings.ini")), kReadBound);
+
+        const Configuration loaded(1);
+        EXPECT_EQ(loaded.eyePiece, 2.5) << "the file must be read";
+        const wxScopedCharBuffer written = wxString(config.soundFileName).utf8_str();
+        EXPECT_EQ(wxString(loaded.soundFileName).utf8_str().length(),
+                  std::min<size_t>(written.length(), Configuration::MaxSoundTextBytes));
+        EXPECT_EQ(loaded.soundFriendlyName, loaded.soundFileName);
+        EXPECT_LE(loaded.description.utf8_str().length(), DataFileCheck::MaxValueLength);
+        EXPECT_LE(loaded.user.utf8_str().length(), DataFileCheck::MaxValueLength);
+        EXPECT_EQ(loaded.description, config.description.Left(loaded.description.length()));
+        EXPECT_EQ(loaded.user, config.user.Left(loaded.user.length()));
+        EXPECT_FALSE(loaded.user.empty() && !config.user.empty());
+    }
+}
+
+// A settings file that exists but cannot be read (not the user's to read, a link loop, a failing
+// disk) must never be replaced by the defaults plus a change, which would lose its tissue length,
+// delay, description and user. It is reported with its reason, its settings take their defaults,
+// and it is not replaced, not even once it can be read again, until a reading succeeds: that
+// brings its settings back, and saving then keeps them.
+TEST_F(ConfigurationTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    const struct
+    {
+        const char* name;
+        // Makes the file at path unreadable; what it returns undoes it.
+        std::function<std::function<void()>(const std::string& path)> spoil;
+        int error;
+    } cases[] = {
+        {"no permission to open it",
+         [](const std::string& path) {
+             fs::permissions(path, fs::perms::none);
+             // Root opens any file: the refusal a user meets is made for root too.
+             auto watch = std::make_shared<LibcFaults::Watch>(path, [](LibcFaults::Call& call) {
+                 return call.op == LibcFaults::Op::Open ? EACCES : 0;
+             });
+             return [path, watch]() mutable {
+                 watch.reset();
+                 fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+             };
+         },
+         EACCES},
+        {"an input/output error while it is read",
+         [](const std::string& path) {
+             auto watch = std::make_shared<LibcFaults::Watch>(path, [](LibcFaults::Call& call) {
+                 return call.op == LibcFaults::Op::Read ? EIO : 0;
+             });
+             return [watch]() mutable { watch.reset(); };
+         },
+         EIO},
+        {"a link that leads round to itself",
+         [](const std::string& path) {
+             fs::rename(path, path + ".kept");
+             fs::create_symlink(fs::path(path).filename(), path);
+             return [path] {
+                 fs::remove(path);
+                 fs::rename(path + ".kept", path);
+             };
+         },
+         ELOOP},
+    };
+    const std::string chamberText = "delayTime=5\neyePiece=2.5\n[Info]\nDescription=Rat aorta\nUser=Ann\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSettings("01 Settings.ini", chamberText);
+        WriteSettings("Config.ini", "unit=2\n");
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(home.SettingsDir().c_str(), real), nullptr);
+        std::vector<std::pair<std::string, int>> told;
+        SetSettingsReadFailureHandler(
+            [&](const wxString& path, int error) { told.emplace_back(path.ToStdString(), error); });
+        const std::string chamberFile = SettingsFile("01 Settings.ini"), unitFile = SettingsFile("Config.ini");
+        // The watch compares the paths the kernel gives back.
+        std::function<void()> undoChamber = c.spoil(std::string(real) + "/01 Settings.ini");
+        Configuration config(1);
+        ExpectDefaults(config);
+        undoChamber();
+        std::function<void()> undoUnit = c.spoil(std::string(real) + "/Config.ini");
+        AppConfiguration app;
+        app.Load();
+        EXPECT_EQ(app.unit, ForceUnitMode::SameAsDevice);
+        undoUnit();
+        const std::vector<std::pair<std::string, int>> expected = {{chamberFile, c.error}, {unitFile, c.error}};
+        EXPECT_EQ(told, expected);
+
+        // Changed while the files cannot be read, and again once they can: used, never written.
+        for (int round = 0; round < 2; ++round)
+        {
+            undoChamber = round == 0 ? c.spoil(std::string(real) + "/01 Settings.ini") : std::function<void()>([] {});
+            config.eyePiece = 3.0 + round;
+            config.Save();
+            undoChamber();
+            undoUnit = round == 0 ? c.spoil(std::string(real) + "/Config.ini") : std::function<void()>([] {});
+            app.unit = ForceUnitMode::MilliNewton;
+            app.Save();
+            undoUnit();
+            EXPECT_EQ(ReadSettings("01 Settings.ini"), chamberText);
+            EXPECT_EQ(ReadSettings("Config.ini"), "unit=2\n");
+        }
+        EXPECT_EQ(config.eyePiece, 4.0);
+        EXPECT_EQ(app.unit, ForceUnitMode::MilliNewton);
+
+        // A file that has a later handler learns of it at once; a reading that succeeds ends the guard.
+        told.clear();
+        SetSettingsReadFailureHandler(
+            [&](const wxString& path, int error) { told.emplace_back(path.ToStdString(), error); });
+        EXPECT_EQ(told, expected);
+        SetSettingsReadFailureHandler({});
+        config.Load();
+        EXPECT_EQ(config.eyePiece, 2.5);
+        EXPECT_EQ(config.delayTime, 5);
+        config.eyePiece = 2.75;
+        config.Save();
+        app.Load();
+        EXPECT_EQ(app.unit, ForceUnitMode::Gram);
+        app.unit = ForceUnitMode::MilliNewton;
+        app.Save();
+        const Configuration reloaded(1);
+        EXPECT_EQ(reloaded.eyePiece, 2.75);
+        EXPECT_EQ(reloaded.delayTime, 5);
+        EXPECT_EQ(reloaded.description, "Rat aorta");
+        EXPECT_EQ(reloaded.user, "Ann");
+        EXPECT_EQ(ReadSettings("Config.ini"), "unit=1\n");
+    }
 }

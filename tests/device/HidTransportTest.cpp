@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -218,13 +219,14 @@ TEST_F(USBDeviceCommTest, UnplugWakesAWaitingRead)
     unplug.join();
 }
 
-// hidapi's own wait cannot be cut short, and a silent instrument kept the program from ending for
-// as long as it lasted. With a stop event the read waits in short slices that add up to its
-// time-out: a reply still ends it at once, the time-out still runs out, and the event ends it
-// within a slice, as a time-out.
+// hidapi's own wait cannot be cut short, yet a silent instrument must not keep the program from
+// ending. With a stop event the read still ends at once with a reply, waiting or arriving while it
+// waits, and the time-out still runs out; the event ends it soon after it is set, as a time-out.
+// How the wait is cut up is the transport's own affair.
 TEST_F(USBDeviceCommTest, StopEventEndsAWaitingRead)
 {
     using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
     const auto zelk = hidsim::Attach(hidsim::Family::Zelk);
     Qel::USB::USBDeviceComm connection;
     connection.SetPath(hidsim::PathOf(zelk));
@@ -234,14 +236,29 @@ TEST_F(USBDeviceCommTest, StopEventEndsAWaitingRead)
 
     const auto request = Request(0x7002, 19);
     ASSERT_EQ(19, connection.Write(request.data(), 19));
-    EXPECT_EQ(19, connection.Read(buffer, 19, 1000));
+    auto start = Clock::now();
+    EXPECT_EQ(19, connection.Read(buffer, 19, 10000));
+    EXPECT_LT(Clock::now() - start, 500ms) << "a waiting reply ends the read at once";
     EXPECT_EQ(0x7002, USBPacket(buffer).GetCommand());
 
-    auto start = std::chrono::steady_clock::now();
+    // The request goes out while the read waits: its reply ends the read when it comes.
+    std::atomic<Clock::time_point> written{Clock::time_point::max()};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(100ms);
+        written = Clock::now();
+        EXPECT_EQ(19, connection.Write(request.data(), 19));
+    });
+    EXPECT_EQ(19, connection.Read(buffer, 19, 10000));
+    const auto replied = Clock::now();
+    writer.join();
+    EXPECT_GE(replied, written.load()) << "no reply before the request";
+    EXPECT_LT(replied - written.load(), 500ms) << "a reply arriving during the wait ends the read at once";
+    EXPECT_EQ(0x7002, USBPacket(buffer).GetCommand());
+
+    start = Clock::now();
     EXPECT_EQ(0, connection.Read(buffer, 19, 50));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
-    const auto timeouts = hidsim::GetActivity(zelk).readTimeouts;
-    EXPECT_EQ((std::vector<int>{20, 20, 10}), std::vector<int>(timeouts.begin() + 1, timeouts.end()));
+    EXPECT_GE(Clock::now() - start, 45ms);
+    EXPECT_LT(Clock::now() - start, 1s) << "the time-out runs out, not much later";
 
     // A long time-out and none at all; the event stays set once set, so each gets its own.
     for (const int timeoutMs : {10000, -1})
@@ -249,14 +266,17 @@ TEST_F(USBDeviceCommTest, StopEventEndsAWaitingRead)
         SCOPED_TRACE(timeoutMs);
         const auto event = std::make_shared<dc::async::Event>();
         connection.SetStopEvent(event);
-        std::thread stopper([event] {
+        std::atomic<Clock::time_point> stopped{Clock::time_point::max()};
+        std::thread stopper([&] {
             std::this_thread::sleep_for(100ms);
+            stopped = Clock::now();
             event->Set();
         });
-        start = std::chrono::steady_clock::now();
         EXPECT_EQ(0, connection.Read(buffer, 19, timeoutMs));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        const auto ended = Clock::now();
         stopper.join();
+        EXPECT_GE(ended, stopped.load()) << "the read waits until the stop";
+        EXPECT_LT(ended - stopped.load(), 500ms) << "the read ends soon after the stop";
     }
 }
 

@@ -3,6 +3,7 @@
 // ranges, and the grid's rows as points are added beyond those it has room for.
 #include "HandEntry.h"
 #include "HidSimulator.h"
+#include "LibcFaults.h"
 #include "ModalTesting.h"
 #include "SettingsDlg.h"
 #include "ShellFixture.h"
@@ -13,6 +14,11 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -295,4 +301,126 @@ TEST_F(ChamberEdits, SettingsChangesAreUnsavedData)
         }
     }
 }
+
+// The chamber's settings file and "Config.ini" exist but may not be read (as root, who may read
+// any file, the refusal is made in the C library's open). They are read before the window exists,
+// as at start-up.
+class UnreadSettings : public FolderFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        const wxString folder = GetSettingsDirectory().GetPath();
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(folder.fn_str(), real), nullptr);
+        for (const auto& [name, text] : {std::pair{"01 Settings.ini", m_chamberText}, {"Config.ini", m_unitText}})
+        {
+            const wxString file = folder + "/" + name;
+            if (wxFileExists(file))
+            {
+                ASSERT_TRUE(wxRenameFile(file, file + ".kept"));
+            }
+            ASSERT_TRUE(wxFFile(file, "w").Write(text));
+            ASSERT_TRUE(wxFFile(file).ReadAll(&m_before[m_files.size()]));
+            m_files.push_back(file);
+            ::chmod(file.fn_str(), 0);
+        }
+        m_watch = std::make_unique<LibcFaults::Watch>(real, [](LibcFaults::Call& call) {
+            const wxString path = call.path;
+            const bool settings = path.EndsWith("/01 Settings.ini") || path.EndsWith("/Config.ini");
+            return call.op == LibcFaults::Op::Open && settings ? EACCES : 0;
+        });
+        g_appConfiguration->Load();
+        wxTEST_DIALOG(
+            {
+                FolderFrameTest::SetUp();
+                PumpUntil([&] { return !m_told[1].message.empty(); }, 3000);
+            },
+            ExpectMessage(wxOK, &m_told[0]), ExpectMessage(wxOK, &m_told[1]));
+    }
+
+    void TearDown() override
+    {
+        m_watch.reset();
+        FolderFrameTest::TearDown();
+        for (const wxString& file : m_files)
+        {
+            wxRemoveFile(file);
+            if (wxFileExists(file + ".kept"))
+                wxRenameFile(file + ".kept", file);
+        }
+        // A reading that succeeds ends the guard; a missing "Config.ini" leaves the unit as it is.
+        g_appConfiguration->unit = ForceUnitMode::SameAsDevice;
+        g_appConfiguration->Load();
+    }
+
+    // What the files hold, read after the refusals have ended.
+    wxString Held(size_t index)
+    {
+        m_watch.reset();
+        ::chmod(m_files[index].fn_str(), 0600);
+        wxString text;
+        wxFFile(m_files[index]).ReadAll(&text);
+        return text;
+    }
+
+    const char* const m_chamberText = "delayTime=5\neyePiece=2.5\n[Info]\nDescription=Rat aorta\nUser=Ann\n";
+    const char* const m_unitText = "unit=1\n";
+    std::vector<wxString> m_files;
+    wxString m_before[2];
+    MessageSeen m_told[2];
+    std::unique_ptr<LibcFaults::Watch> m_watch;
+};
+
+// A settings file that cannot be read must never give way to the defaults plus a change: its tissue
+// length, delay, description and user, and the force unit, would be lost. Each file is told of once,
+// naming it and why; the page shows the defaults; settings typed and left with the keys, a Force
+// unit command and File > New (which reads the files again) are used, say nothing more, and leave
+// each file as it was.
+TEST_F(UnreadSettings, AreToldOnceAndNeverReplaced)
+{
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(m_files[i].ToStdString());
+        EXPECT_EQ(m_told[i].caption, "Settings");
+        EXPECT_TRUE(m_told[i].message.StartsWith("The settings could not be read from " + m_files[i] + ". "))
+            << m_told[i].message;
+        EXPECT_EQ(m_told[i].extended, wxString::Format("The file could not be read (%s).", std::strerror(EACCES)));
+        EXPECT_TRUE(m_told[i].hasParent);
+    }
+    QelNormTab* page = Page(0);
+    const Configuration& settings = page->GetConfiguration();
+    EXPECT_EQ(settings.eyePiece, 1.4);
+    EXPECT_EQ(settings.delayTime, 60);
+    EXPECT_EQ(settings.description, "");
+    EXPECT_EQ(g_appConfiguration->unit, ForceUnitMode::SameAsDevice);
+    auto* tissue = wxDynamicCast(page->FindWindow(SettingsPanel::ID_TISSUE_LENGTH), wxTextCtrl);
+    auto* delay = wxDynamicCast(page->FindWindow(SettingsPanel::ID_DELAY_TIME), wxTextCtrl);
+    ASSERT_TRUE(tissue && delay);
+    EXPECT_EQ(tissue->GetValue(), "1.40");
+    EXPECT_EQ(delay->GetValue(), "60");
+
+    {
+        GTestModalHook noBox; // told once: no box for the changes either
+        for (wxTextCtrl* field : {tissue, delay})
+        {
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(field->GetScreenRect().GetLeftTop() + wxPoint(5, field->GetSize().y / 2));
+            mouse.MouseClick();
+            ASSERT_TRUE(TypeAndLeave(field, field == tissue ? "3" : "20", false));
+        }
+        EXPECT_EQ(settings.eyePiece, 3.0);
+        EXPECT_EQ(page->GetCalculation()->m_TensionDivisor / 2, 3.0);
+        EXPECT_EQ(settings.delayTime, 20);
+        Command(ID_FORCE_UNIT_G);
+        Command(ID_NEW);
+        PumpUntil([] { return false; }, 300);
+    }
+    EXPECT_EQ(page->GetCalculation()->m_TensionDivisor / 2, 1.4) << "New brings back the defaults";
+    EXPECT_EQ(g_appConfiguration->unit, ForceUnitMode::Gram) << "used, though not saved";
+    EXPECT_EQ(Held(0), m_before[0]);
+    EXPECT_EQ(Held(1), m_before[1]);
+}
+
 } // namespace

@@ -92,42 +92,19 @@ protected:
     }
     void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
     // The page's description field.
-    static wxTextCtrl* DescriptionField(QelNormTab* page)
-    {
-        for (wxWindowList::compatibility_iterator node = page->GetChildren().GetFirst(); node; node = node->GetNext())
-        {
-            if (wxTextCtrl* found = FindIn<DescriptionAndUserPanel>(node->GetData()))
-                return found;
-        }
-        return nullptr;
-    }
+    static wxTextCtrl* DescriptionField(QelNormTab* page) { return DescriptionAndUserField(page, 0); }
     // The page's user field.
-    static wxTextCtrl* UserField(QelNormTab* page)
+    static wxTextCtrl* UserField(QelNormTab* page) { return DescriptionAndUserField(page, 1); }
+    // Text field number index (0 the description, 1 the user) of the page's description and user panel.
+    static wxTextCtrl* DescriptionAndUserField(QelNormTab* page, int index)
     {
-        for (wxWindowList::compatibility_iterator node = page->GetChildren().GetFirst(); node; node = node->GetNext())
-        {
-            if (wxTextCtrl* found = FindIn<DescriptionAndUserPanel>(node->GetData(), 1))
-                return found;
-        }
-        return nullptr;
-    }
-    // Text field number index of the first Panel at or below window.
-    template <typename Panel> static wxTextCtrl* FindIn(wxWindow* window, int index = 0)
-    {
-        if (dynamic_cast<Panel*>(window))
-        {
-            for (wxWindow* child : window->GetChildren())
-            {
-                if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && index-- == 0)
-                    return text;
-            }
-        }
-        for (wxWindow* child : window->GetChildren())
-        {
-            if (wxTextCtrl* found = FindIn<Panel>(child, index))
-                return found;
-        }
-        return nullptr;
+        wxWindow* panel = FindInTree(
+            page, [](wxWindow* window) { return dynamic_cast<DescriptionAndUserPanel*>(window) != nullptr; });
+        int seen = 0;
+        return panel ? static_cast<wxTextCtrl*>(FindInTree(panel, [&](wxWindow* window) {
+                           return dynamic_cast<wxTextCtrl*>(window) != nullptr && seen++ == index;
+                       }))
+                     : nullptr;
     }
     // The focus leaves the field, as a click elsewhere makes it.
     static void Leave(wxWindow* window)

@@ -234,6 +234,9 @@ std::vector<std::string> Steps(const std::vector<Call>& calls, const std::string
         case Op::Rename:
             steps.push_back("rename " + name(call.path) + " " + name(call.to));
             break;
+        case Op::Open:
+        case Op::Read:
+            break;
         }
     }
     return steps;

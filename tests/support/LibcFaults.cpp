@@ -1,12 +1,14 @@
-// Definitions of write, fsync, close and rename that take the C library's place in a test binary:
+// Definitions of open, read, write, fsync, close and rename that take the C library's place in a test binary:
 // each forwards to the library's own (found through RTLD_NEXT) unless a watch decides otherwise.
 #include "LibcFaults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -93,6 +95,45 @@ std::vector<Call> Watch::Calls() const
 
 using LibcFaults::Call;
 using LibcFaults::Op;
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    static const auto real = LibcFaults::Real<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+    {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
+        va_end(arguments);
+    }
+    if (LibcFaults::Watching())
+    {
+        Call call{Op::Open, path, std::string(), 0};
+        if (const int error = LibcFaults::Decide(call))
+        {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(path, flags, mode);
+}
+
+extern "C" ssize_t read(int fd, void* data, size_t size)
+{
+    static const auto real = LibcFaults::Real<ssize_t (*)(int, void*, size_t)>("read");
+    if (LibcFaults::Watching())
+    {
+        Call call{Op::Read, LibcFaults::PathOfFd(fd), std::string(), size};
+        if (const int error = LibcFaults::Decide(call))
+        {
+            errno = error;
+            return -1;
+        }
+        size = std::min(size, call.bytes);
+    }
+    return real(fd, data, size);
+}
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The C library's file calls (write, fsync, close, rename) as the code under test makes them:
+// The C library's file calls (open, read, write, fsync, close, rename) as the code under test makes them:
 // recorded in order and failed on demand, for a test binary that lists LibcFaults.cpp among its
 // sources (its definitions then take the place of the C library's in the whole process).
 //
@@ -16,6 +16,8 @@ namespace LibcFaults
 {
 enum class Op
 {
+    Open, // open by a path (not openat, nor the C library's own opens within fopen)
+    Read,
     Write,
     Fsync,
     Close,
@@ -27,10 +29,10 @@ struct Call
     Op op;
     std::string path; // the file or folder called on (for a rename, where it came from)
     std::string to;   // where a rename goes
-    size_t bytes = 0; // what a write was asked to write; lower it for a short write
+    size_t bytes = 0; // what a read or write was asked for; lower it for a short one
 };
 
-// Decides a watched call: 0 lets it through (a write with call.bytes lowered writes only those),
+// Decides a watched call: 0 lets it through (a read or write with call.bytes lowered moves only those),
 // an errno number makes it fail with that error without reaching the C library.
 using Action = std::function<int(Call& call)>;
 
