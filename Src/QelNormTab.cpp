@@ -154,6 +154,11 @@ void QelNormTab::CreateControls()
     m_addPointButton->SetExtraStyle(m_addPointButton->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     m_micrometerCtrl->Bind(wxEVT_UPDATE_UI, &QelNormTab::OnUpdateMicrometer, this);
     m_micrometerCtrl->Bind(wxEVT_TEXT_ENTER, &QelNormTab::OnAddReading, this);
+    m_micrometerCtrl->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        if (m_readingTask.IsValid())
+            m_typedDuringReading = true;
+        event.Skip();
+    });
 
     pageSizer->Add(upper, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 5);
     pageSizer->Add(CreateGridAndGraph(), 1, wxEXPAND | wxBOTTOM | wxLEFT | wxRIGHT, 5);
@@ -190,6 +195,11 @@ wxPanel* QelNormTab::CreateGridAndGraph()
     m_grid->SetMaxSize(wxSize(-1, 17 * h));
     m_grid->SetSize(wxSize(5 * w, 17 * h));
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &QelNormTab::OnGridCellRightClick, this);
+    // Tab and Shift+Tab leave the grid for the next and previous control, as everywhere else on
+    // the page; the arrow keys move between its cells.
+    m_grid->Bind(wxEVT_GRID_TABBING, [this](wxGridEvent& event) {
+        m_grid->Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    });
     tableSizer->Add(m_grid, 1, wxEXPAND | wxALL, 10);
 
     m_settingsPanel = new SettingsPanel(lower, m_configuration, false);

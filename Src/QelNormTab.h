@@ -191,6 +191,9 @@ private:
     dc::async::TaskHandle m_readingTask;
     // The micrometer field had the keyboard when the reading under way was asked for.
     bool m_fieldHadFocus = false;
+    // The micrometer field's text was edited while the immediate reading was in flight: it is
+    // the user's next value, which the reading's point must not replace.
+    bool m_typedDuringReading = false;
     // Counts the replacements of the page's data (File > New, File > Open); an immediate reading
     // completes only into the data it was started for.
     unsigned m_readingGeneration = 0;

@@ -135,6 +135,10 @@ void QelNormTab::OnAddReading(wxCommandEvent&)
         return;
     }
     StartImmediateReading(m_configuration.playSound, m_micrometer);
+    // The field stays open while the instrument is read, and what is typed next is the next
+    // value: it replaces the one just entered instead of going after it. That one stays in sight,
+    // and Return enters it again should the instrument give nothing.
+    m_micrometerCtrl->SelectAll();
 }
 
 void QelNormTab::OnAddReadingTimerUpdate(int code)
@@ -229,6 +233,7 @@ void QelNormTab::StartImmediateReading(bool sound, double micrometer)
     const unsigned generation = m_readingGeneration;
     // A copy of its own for the pool thread.
     const std::wstring fieldText = m_micrometerCtrl->GetValue().ToStdWstring();
+    m_typedDuringReading = false;
 
     m_readingTask = dc::async::Run(
         [alive, page, chamber, sound, micrometer, generation, fieldText] {
@@ -270,11 +275,12 @@ void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound,
     }
     m_micrometer = micrometer;
     // The field stays open while the instrument is asked: a value typed meanwhile is the user's
-    // next one, not to be replaced by the field's next value.
+    // next one, not to be replaced by the field's next value, also when it is the same number
+    // typed again over the selected one.
     const wxString typed = m_micrometerCtrl->GetValue();
     const long insertionPoint = m_micrometerCtrl->GetInsertionPoint();
     AddMeasuredReading(sound, force);
-    if (typed != fieldText)
+    if (m_typedDuringReading || typed != fieldText)
     {
         m_micrometerCtrl->ChangeValue(typed);
         m_micrometerCtrl->SetInsertionPoint(insertionPoint);

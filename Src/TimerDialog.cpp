@@ -49,6 +49,7 @@ TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, in
     // parent. The toolkit then takes the main window (a box left with the dialog as its parent
     // crashed the program when answered).
     SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
+    Bind(wxEVT_CHAR_HOOK, &TimerDialog::OnCharHook, this);
     wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));
     // A delay outside the settings' range would never end (0 or less) or send seconds-left codes
     // that read as terminal ones: bring it back into the range.
@@ -97,7 +98,29 @@ bool TimerDialog::Show(bool show)
     // manager places a window without a position of its own wherever it likes.
     if (show && !IsShown())
         CentreOnMainWindow(this);
-    return TimerFBDialog::Show(show);
+    const bool changed = TimerFBDialog::Show(show);
+    if (show)
+    {
+        // The keyboard rests on the countdown itself, not on a button: a Return or a blank meant
+        // for the main window (a key pressed twice, a bouncing key) neither takes the reading
+        // before its delay nor cancels it. A window manager gives the dialog the keyboard as it
+        // appears; without one this takes it.
+        SetCanFocus(true);
+        SetFocusIgnoringChildren();
+    }
+    return changed;
+}
+
+void TimerDialog::OnCharHook(wxKeyEvent& event)
+{
+    // From the countdown itself, Tab goes to "Read Force" and Shift+Tab to "Cancel", where Return
+    // presses the button the user went to.
+    if (event.GetKeyCode() == WXK_TAB && FindFocus() == this)
+    {
+        (event.ShiftDown() ? m_cancelButton : m_readForceButton)->SetFocus();
+        return;
+    }
+    event.Skip();
 }
 
 bool TimerDialog::HasSamples() const

@@ -34,7 +34,9 @@ public:
     // Unsubscribes: no update reaches the dialog any more, not even one already in flight.
     ~TimerDialog() override;
 
-    // Shows the dialog centred on the main window (the top-level window of its parent).
+    // Shows the dialog centred on the main window (the top-level window of its parent), with the
+    // keyboard on the dialog itself: Return and the blank press no button until the user goes to
+    // one with Tab or Shift+Tab.
     bool Show(bool show = true) override;
 
     // At least one force was collected.
@@ -58,6 +60,7 @@ private:
     void OnReadForce(wxCommandEvent& event) override;
     void OnCancel(wxCommandEvent& event) override;
     void OnTimer(wxTimerEvent& event) override;
+    void OnCharHook(wxKeyEvent& event);
 
     // Sends a terminal code once: stops the countdown, emits, and hides the dialog.
     void Finish(int code);
