@@ -234,15 +234,23 @@ DataFileCheck::Result Decode(const std::string& encoding, const char* data, std:
     const wxCSConv converter(wxString::FromUTF8(encoding));
     if (!converter.IsOk())
         return DataFileCheck::Unusable;
-    // The length is given, so the converter looks for no terminating NUL.
-    const std::size_t count = size == 0 ? 0 : converter.ToWChar(nullptr, 0, data, size);
+    // The length is given, so the converter looks for no terminating NUL. Nearly every encoding
+    // takes at least a byte a character: the text is decoded at once into room for as many
+    // characters as bytes, and counted first only where that is not enough room.
+    std::vector<wchar_t> characters(std::min(size, DataFileCheck::MaxDecodedCharacters));
+    std::size_t count = size == 0 ? 0 : converter.ToWChar(characters.data(), characters.size(), data, size);
     if (count == wxCONV_FAILED)
-        return DataFileCheck::Unusable;
-    if (count > DataFileCheck::MaxDecodedCharacters)
-        return DataFileCheck::TooLarge;
-    std::vector<wchar_t> characters(count);
-    if (count != 0 && converter.ToWChar(characters.data(), count, data, size) != count)
-        return DataFileCheck::Unusable;
+    {
+        count = converter.ToWChar(nullptr, 0, data, size);
+        if (count == wxCONV_FAILED)
+            return DataFileCheck::Unusable;
+        if (count > DataFileCheck::MaxDecodedCharacters)
+            return DataFileCheck::TooLarge;
+        characters.resize(count);
+        if (converter.ToWChar(characters.data(), count, data, size) != count)
+            return DataFileCheck::Unusable;
+    }
+    characters.resize(count);
     text.clear();
     text.reserve(count + count / 2);
     for (const wchar_t c : characters)
