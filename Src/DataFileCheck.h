@@ -23,8 +23,10 @@ public:
     enum Result
     {
         Accepted = 0,
-        // Unreadable, or not well-formed XML before any bound was passed.
+        // Unreadable, in an encoding the toolkit does not know, not text in its encoding (an
+        // undefined byte, a character cut off), or not well-formed XML before any bound was passed.
         Unusable = 1,
+        // More bytes than MaxFileSize, or more characters than MaxDecodedCharacters.
         TooLarge = 6,
         TooDeep = 7,
         ValueTooLong = 8,
@@ -50,6 +52,10 @@ public:
     // each becomes a node of the document. A saved file of four chambers of a thousand readings
     // each holds some 24,000; of fifteen readings a chamber, some 400.
     static constexpr std::size_t MaxElements = 250000;
+    // A file in an encoding the parser does not know is decoded whole before the pass; its text
+    // may hold at most as many characters as a file of UTF-8 within the size bound can, so no
+    // encoding makes a file's text larger than that (TooLarge beyond).
+    static constexpr std::size_t MaxDecodedCharacters = MaxFileSize;
 
     // Reads the file at path and builds its document: its kind and size are checked first, without
     // reading it (only a plain file is read, so a pipe cannot block), then at most MaxFileSize + 1

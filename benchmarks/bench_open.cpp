@@ -21,6 +21,15 @@ std::string Saved(size_t size)
     return SavedDataFile((size - SavedDataFile(0).size()) / point);
 }
 
+// The same declared in an encoding the parser does not know, decoded whole before the pass (the
+// descriptions' bytes are two-byte characters of EUC-JP too).
+std::string SavedAsEucJp(size_t size)
+{
+    std::string file = Saved(size);
+    const std::string declared = "encoding=\"UTF-8\"";
+    return file.replace(file.find(declared), declared.size(), "encoding=\"EUC-JP\"");
+}
+
 // One element with attributes filling size bytes.
 std::string Attributes(size_t size)
 {
@@ -94,6 +103,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK_CAPTURE(Open, saved, &Saved, DataFileCheck::Accepted)->Apply(Sizes);
+BENCHMARK_CAPTURE(Open, saved_declared_euc_jp, &SavedAsEucJp, DataFileCheck::Accepted)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, many_attributes, &Attributes, DataFileCheck::Accepted)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, text_in_pieces, &Pieces, DataFileCheck::Accepted)->Apply(Sizes);
 // Up to the element bound, and past it.

@@ -2,6 +2,7 @@
 // parser reports in pieces, the order of faults, encodings the parser does not know, the document
 // it builds against the toolkit's own, and files checked from disk without reading them whole.
 #include "DataFileCheck.h"
+#include "Encoded.h"
 #include "Repeat.h"
 #include "SavedDataFile.h"
 
@@ -10,10 +11,12 @@
 #include <wx/xml/xml.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -123,27 +126,122 @@ TEST(DataFileCheckTest, BoundsAtTheirEdge)
     }
 }
 
-// The text of the root's first child as read.
+// The text of the root's first child as read, or the result of a refused file as "(error: N)".
+// The bytes are read from a buffer of their exact size.
 wxString TextRead(const std::string& bytes)
 {
+    const std::vector<char> exact(bytes.begin(), bytes.end());
     wxXmlDocument document;
-    EXPECT_EQ(DataFileCheck::ReadBytes(bytes.data(), bytes.size(), document), DataFileCheck::Accepted);
-    return document.IsOk() ? document.GetRoot()->GetNodeContent() : wxString("(refused)");
+    const DataFileCheck::Result result = DataFileCheck::ReadBytes(exact.data(), exact.size(), document);
+    if (result != DataFileCheck::Accepted)
+        return wxString::Format("(error: %d)", static_cast<int>(result));
+    return document.IsOk() ? document.GetRoot()->GetNodeContent() : wxString("(no document)");
 }
 
-// Encodings the parser does not know go through the toolkit's converter, as the toolkit reads
-// them. Before, a byte the code page leaves undefined, or the lead byte of a two-byte character,
-// made the whole file unusable where the toolkit loaded it.
+std::string Declaration(const std::string& encoding)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+}
+
+// The declaration and the element a, holding text, in the encoding named, encoded by iconv(3).
+std::string InEncoding(const char* encoding, const std::string& declared, const std::string& text,
+                       const std::string& mark = "")
+{
+    return Encoded(mark + Declaration(declared) + "\n<a>" + text + "</a>", encoding);
+}
+
+struct Encoding
+{
+    const char* name;
+    std::string bytes;
+    // In UTF-8, or "(error: N)" for a file refused.
+    std::string read;
+};
+
+// Every encoding the toolkit has a converter for is decoded whole: a character of any number of
+// bytes reads as itself, markup right after a character stays markup, and bytes that are no text
+// in the encoding, or a declaration that does not read as itself, refuse the file. A byte-order
+// mark decides the encoding over the declaration.
 TEST(DataFileCheckTest, EncodingsOfTheToolkitAreRead)
 {
-    const std::string declared = "<?xml version=\"1.0\" encoding=\"";
-    EXPECT_EQ(TextRead(declared + "windows-1252\"?><a>\x80 \x81 \xE9</a>"), wxString::FromUTF8("€ \uFFFD é"));
-    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><a v=\"\x83\x4E\">\x93\xFA\x96\x7B \x5C</a>"),
-              wxString::FromUTF8("日本 ¥"));
-    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><\x93\xFA\x96\x7B>x</\x93\xFA\x96\x7B>"), "x");
-    EXPECT_EQ(TextRead(declared + "EUC-JP\"?><a>\xC6\xFC\xCB\xDC</a>"), wxString::FromUTF8("日本"));
-    // A lead byte with no character after it stands for a replacement; the markup stays intact.
-    EXPECT_EQ(TextRead(declared + "Shift_JIS\"?><a>\x81\x20</a>"), wxString::FromUTF8("\uFFFD"));
+    const std::string mixed = "Gefäß 5 µm € 血管 😀";
+    const std::string unusable = "(error: 1)";
+    const Encoding cases[] = {
+        {"UTF-8 spelled utf8", Declaration("utf8") + "<a>" + mixed + "</a>", mixed},
+        {"windows-1252", Declaration("windows-1252") + "<a>\x80 \xE9</a>", "€ é"},
+        {"windows-1252, a byte it leaves undefined", Declaration("windows-1252") + "<a>\x80 \x81 \xE9</a>", unusable},
+        {"Shift_JIS", Declaration("Shift_JIS") + "<a v=\"\x83\x4E\">\x93\xFA\x96\x7B \x5C</a>", "日本 ¥"},
+        {"Shift_JIS names", Declaration("Shift_JIS") + "<\x93\xFA\x96\x7B>x</\x93\xFA\x96\x7B>", "x"},
+        {"Shift_JIS from iconv", InEncoding("SHIFT_JIS", "Shift_JIS", "血管 ﾗｯﾄ"), "血管 ﾗｯﾄ"},
+        {"Shift_JIS, a lead byte before a blank", Declaration("Shift_JIS") + "<a>\x81\x20</a>", unusable},
+        {"Shift_JIS, a lead byte before markup", Declaration("Shift_JIS") + "<a>x\x81</a>", unusable},
+        {"Shift_JIS, a lead byte before a quote", Declaration("Shift_JIS") + "<a v=\"x\x81\"/>", unusable},
+        {"EUC-JP", Declaration("EUC-JP") + "<a>\xC6\xFC\xCB\xDC</a>", "日本"},
+        {"EUC-JP, three bytes", Declaration("EUC-JP") + "<a>\x8F\xB0\xA1</a>", "丂"},
+        {"GB18030, four bytes", InEncoding("GB18030", "GB18030", mixed + " 𠀀"), mixed + " 𠀀"},
+        {"ISO-2022-JP", InEncoding("ISO-2022-JP", "ISO-2022-JP", "血管 5 um"), "血管 5 um"},
+        {"IBM037", InEncoding("IBM037", "IBM037", "Gefäß 5 µm"), "Gefäß 5 µm"},
+        {"EBCDIC naming no encoding", Encoded("<?xml version=\"1.0\"?><a>x</a>", "IBM037"), unusable},
+        {"UTF-32LE with its mark", InEncoding("UTF-32LE", "UTF-32", mixed, "\uFEFF"), mixed},
+        {"UTF-32BE with its mark", InEncoding("UTF-32BE", "UTF-32", mixed, "\uFEFF"), mixed},
+        {"UTF-32LE without a mark", InEncoding("UTF-32LE", "UTF-32LE", mixed), mixed},
+        {"UTF-32BE without a mark", InEncoding("UTF-32BE", "UTF-32BE", mixed), mixed},
+        {"UCS-2 little-endian with its mark", InEncoding("UCS-2LE", "UCS-2", "Gefäß 血管", "\uFEFF"),
+         "Gefäß 血管"},
+        {"UCS-2 big-endian without a mark", InEncoding("UCS-2BE", "UCS-2", "Gefäß 血管"), "Gefäß 血管"},
+        {"UTF-16 with its mark", InEncoding("UTF-16LE", "UTF-16", mixed, "\uFEFF"), mixed},
+        // The mark is the encoding the bytes were written in; a declaration left from before
+        // does not change how they read.
+        {"UTF-8 mark, ISO-8859-1 declared", "\xEF\xBB\xBF" + Declaration("ISO-8859-1") + "<a>" + mixed + "</a>", mixed},
+        {"UTF-8 mark, windows-1252 declared", "\xEF\xBB\xBF" + Declaration("windows-1252") + "<a>€ é</a>", "€ é"},
+        {"UTF-16 mark, UTF-8 declared", InEncoding("UTF-16BE", "UTF-8", mixed, "\uFEFF"), mixed},
+        // A declaration of two or four bytes a character in a file of one-byte characters.
+        {"UTF-16 declared in one-byte characters", Declaration("UTF-16") + "<a>x</a>", unusable},
+        {"UCS-2 declared in one-byte characters", Declaration("UCS-2") + "<a>x</a>", unusable},
+        {"UTF-32 declared in one-byte characters", Declaration("UTF-32") + "<a>x</a>", unusable},
+        {"declared in single quotes, after blanks", "<?xml  version = '1.0'\n encoding = 'EUC-JP' ?><a>\xC6\xFC</a>",
+         "日"},
+        {"a declaration cut short", "<?xml version=\"1.0\" encoding=\"EUC-JP", unusable},
+        {"an encoding name XML does not allow", Declaration("EUC JP") + "<a>\xC6\xFC</a>", unusable},
+        // Characters that take more room than their bytes: the decoded text is bounded.
+        {"TSCII within the bound", Declaration("TSCII") + "<a>\x82</a>", "ஸ்ரீ"},
+        {"TSCII past the bound",
+         Declaration("TSCII") + "<a>" + std::string(DataFileCheck::MaxDecodedCharacters / 4 + 1, '\x82') + "</a>",
+         "(error: 6)"},
+    };
+    for (const Encoding& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextRead(c.bytes), wxString::FromUTF8(c.read));
+    }
+}
+
+// A text that is not blank only is kept whole, as the file holds it, blanks before and after
+// included. The toolkit's own loader drops a line end that starts a text (the parser hands it over
+// as a piece of its own, and the loader drops blank pieces), but keeps blanks after it: the one
+// pass keeps the description the user typed, and Save writes it back unchanged.
+TEST(DataFileCheckTest, BlanksAroundATextAreKept)
+{
+    const struct
+    {
+        const char* file;
+        const char* read;
+        const char* toolkit;
+    } cases[] = {
+        {"<Description>\nRat aorta</Description>", "\nRat aorta", "Rat aorta"},
+        {"<Description>\n  Rat aorta \n</Description>", "\n  Rat aorta \n", "  Rat aorta \n"},
+        {"<Description>\r\n\tRat aorta</Description>", "\n\tRat aorta", "\tRat aorta"},
+        {"<Description>  Rat aorta</Description>", "  Rat aorta", "  Rat aorta"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(TextRead(c.file), c.read);
+        wxXmlDocument loaded;
+        wxMemoryInputStream bytes(c.file, std::strlen(c.file));
+        ASSERT_TRUE(loaded.Load(bytes, "UTF-8", 0));
+        EXPECT_EQ(loaded.GetRoot()->GetNodeContent(), c.toolkit);
+    }
 }
 
 // Whether the two trees hold the same nodes: kinds, names, contents and attributes in order.
@@ -171,7 +269,9 @@ void ExpectSameTree(const wxXmlNode* built, const wxXmlNode* loaded, const std::
 
 // The document built holds what the toolkit's own loader built from the same bytes, for everything
 // the readers look at: the comment before the chambers (which ends the run of chambers), sections,
-// references, instructions, blank text dropped and text joined from its pieces.
+// references, instructions, blank text dropped and text joined from its pieces. Where a text starts
+// with a line end, the two differ (BlanksAroundATextAreKept), and in encodings the parser does not
+// know, which the loader reads a byte at a time (EncodingsOfTheToolkitAreRead).
 TEST(DataFileCheckTest, DocumentIsTheToolkits)
 {
     const std::string corpus = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) +

@@ -5,7 +5,9 @@
 #include "ModalTesting.h"
 #include "ShellFixture.h"
 
+#include "CommandOutput.h"
 #include "DataFileCheck.h"
+#include "Encoded.h"
 #include "Repeat.h"
 
 #include <chrono>
@@ -160,6 +162,9 @@ std::string Declared(const std::string& encoding, const std::string& file)
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + file;
 }
 
+// A description of characters of one to four bytes in UTF-8.
+const std::string Mixed = "Gefäß 5 µm € 血管 😀";
+
 struct Shape
 {
     const char* name;
@@ -169,12 +174,12 @@ struct Shape
     wxString description;
 };
 
-// Files within every bound that the toolkit's loader reads slowly or not at all, or that a check
-// could refuse although the toolkit reads them: a byte windows-1252 leaves undefined, a Shift_JIS
-// description and a description of blank lines load; the definitions of a document type (default
-// attributes on many elements, entities in attribute values), which would build gigabytes, are
-// refused; many attributes on one element or a text in many pieces load. Each is answered in
-// proportion to its size.
+// Files within every bound that the toolkit's loader reads slowly, wrongly or not at all: the
+// definitions of a document type (default attributes on many elements, entities in attribute
+// values) would build gigabytes, and many attributes on one element or a text in many pieces
+// would freeze Open for seconds to minutes. Each is answered in proportion to its size. A file in
+// any encoding the toolkit has a converter for opens with its text as written, characters of
+// three and four bytes included; bytes that are no text in the encoding refuse the file.
 TEST_F(HostileFilesTest, ShapesWithinTheBoundsAreAnswered)
 {
     std::string defaults = "<!DOCTYPE Normalization [<!ATTLIST x";
@@ -182,10 +187,19 @@ TEST_F(HostileFilesTest, ShapesWithinTheBoundsAreAnswered)
         defaults += " a" + std::to_string(i) + " CDATA \"v\"";
     defaults += ">]>\n";
     const Shape shapes[] = {
-        {"windows-1252 with an undefined byte", Declared("windows-1252", DescribedAs("rat \x80\x81")), 0,
-         wxString::FromUTF8("rat €\uFFFD")},
+        {"windows-1252 with an undefined byte", Declared("windows-1252", DescribedAs("rat \x80\x81")),
+         DataFileCheck::Unusable, ""},
+        {"windows-1252", Declared("windows-1252", DescribedAs("rat \x80 \xE9")), 0, wxString::FromUTF8("rat € é")},
         {"Shift_JIS", Declared("Shift_JIS", DescribedAs("\x83\x89\x83\x62\x83\x67 1")), 0,
          wxString::FromUTF8("ラット 1")},
+        {"Shift_JIS with a character cut off before markup", Declared("Shift_JIS", DescribedAs("rat \x81")),
+         DataFileCheck::Unusable, ""},
+        {"UTF-8 spelled utf8", Declared("utf8", DescribedAs(Mixed)), 0, wxString::FromUTF8(Mixed)},
+        {"EUC-JP of three bytes", Declared("EUC-JP", DescribedAs("\x8F\xB0\xA1")), 0, wxString::FromUTF8("丂")},
+        {"UTF-32 with its mark", Encoded("\uFEFF" + Declared("UTF-32", DescribedAs(Mixed)), "UTF-32LE"), 0,
+         wxString::FromUTF8(Mixed)},
+        {"IBM037", Encoded(Declared("IBM037", DescribedAs("Gefäß 5 µm")), "IBM037"), 0,
+         wxString::FromUTF8("Gefäß 5 µm")},
         {"a description of 9000 blank lines", DescribedAs(Repeat("\n", 9000)), 0, ""},
         {"default attributes on many elements", defaults + FourChambersThen(Repeat("<x/>", 5000)),
          DataFileCheck::DocumentTypeDefinition, ""},
@@ -232,6 +246,47 @@ TEST_F(HostileFilesTest, ShapesWithinTheBoundsAreAnswered)
         EXPECT_EQ(Pages(), before);
     }
     wxRemoveFile(path);
+}
+
+// What a file in a multibyte encoding holds is what Save writes: a description of characters of
+// two, three and four bytes a character, and one that starts with a line end, read back from the
+// saved file by a second parser.
+TEST_F(HostileFilesTest, TextOfAnyEncodingIsSavedAsRead)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string description;
+    } files[] = {
+        {"GB18030", Encoded(Declared("GB18030", DescribedAs(Mixed)), "GB18030"), Mixed},
+        {"EUC-JP", Declared("EUC-JP", DescribedAs("\x8F\xB0\xA1 \xC6\xFC")), "丂 日"},
+        {"a line end first", DescribedAs("\nRat aorta"), "\nRat aorta"},
+    };
+    const wxString opened = PathOf("opened.xml");
+    const wxString saved = PathOf("saved.xml");
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        {
+            std::FILE* out = std::fopen(opened.fn_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            Put(out, file.bytes);
+            ASSERT_EQ(std::fclose(out), 0);
+        }
+        Command(ID_NEW);
+        Open(opened);
+        EXPECT_EQ(Page(0)->GetConfiguration().description, wxString::FromUTF8(file.description));
+        if (wxFileExists(saved))
+            wxRemoveFile(saved);
+        wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(saved));
+        std::string read = CommandOutput("xmllint --xpath 'string(/Normalization/Chamber[1]/Settings/Description)' '" +
+                                         saved.ToStdString() + "'");
+        // The tool ends what it prints with a line end.
+        if (!read.empty() && read.back() == '\n')
+            read.pop_back();
+        EXPECT_EQ(read, file.description);
+    }
 }
 
 // A file at every bound at once opens as any other: the longest description, the deepest nesting
