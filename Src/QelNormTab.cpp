@@ -421,6 +421,6 @@ void QelNormTab::OnUpdateAddPoint(wxUpdateUIEvent& event)
 void QelNormTab::OnUpdateMicrometer(wxUpdateUIEvent& event)
 {
     // Open while an immediate reading is in flight (Enter then starts nothing): a field disabled
-    // under the keyboard lost it for good, and the next value typed went nowhere.
+    // under the keyboard would lose the focus for good, and the next value typed would go nowhere.
     event.Enable(!m_timerDialog);
 }

@@ -46,8 +46,8 @@ TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, in
     //
     // Its owner destroys it when the countdown ends, which may come while a question is open: no
     // dialog may hang on it, neither one shown while it is the active window nor one given it as
-    // parent. The toolkit then takes the main window (a box left with the dialog as its parent
-    // crashed the program when answered).
+    // parent, since answering a box whose parent is gone would touch freed memory. The toolkit
+    // then takes the main window.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     Bind(wxEVT_CHAR_HOOK, &TimerDialog::OnCharHook, this);
     wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));

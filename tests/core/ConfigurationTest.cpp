@@ -227,9 +227,8 @@ TEST_F(ConfigurationTest, DamagedFileLoadsWhatItCan)
     EXPECT_EQ(config.ic, 0.7);
 }
 
-// A hand-edited settings file used to hand the chamber values the settings panel refuses: a delay
-// of 900 s tripped the countdown's assertion at every Add Point and was cut to 600 s without a
-// word. Every numeric value is brought into the panel's range where it is loaded; a value that is
+// A hand-edited settings file must not hand the chamber values the settings panel refuses (a delay
+// of 900 s would trip the countdown's assertion at every Add Point). Every numeric value is brought into the panel's range where it is loaded; a value that is
 // no number at all is not taken: the field keeps its default.
 TEST_F(ConfigurationTest, ValuesBeyondThePanelsRangesAreBroughtIntoThem)
 {
@@ -374,7 +373,7 @@ TEST_F(ConfigurationTest, AppConfigurationSignalsOnLoadAndSave)
 }
 
 // A settings file is read whole at start. One that is no settings file of ours (many megabytes, or a
-// pipe that nobody writes to) used to stall the start, for ever in the case of the pipe: it is not
+// pipe that nobody writes to) must not stall the start, for ever in the case of the pipe: it is not
 // read, the chamber starts from the defaults, and saving writes a proper file in its place.
 TEST_F(ConfigurationTest, EntriesThatAreNoSettingsFileAreNotRead)
 {

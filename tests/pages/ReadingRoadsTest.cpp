@@ -335,9 +335,8 @@ TEST_F(InstrumentRoads, CancelledCountdownAddsNothing)
     EXPECT_EQ(Field()->GetValue(), "1000");
 }
 
-// A delay of 900 s in a hand-edited settings file used to trip the countdown's assertion at every
-// Add Point (a dialog in the shipped program) and was cut to 600 s without a word: the page now
-// loads it as 600, so the countdown opens with the delay the settings panel shows.
+// A delay of 900 s in a hand-edited settings file must not trip the countdown's assertion at every
+// Add Point (a dialog in the shipped program): the page loads it as 600, so the countdown opens with the delay the settings panel shows.
 TEST_F(InstrumentRoads, DelayBeyondTheRangeInTheSettingsFileCountsDownTheLongestDelay)
 {
     WriteSettingsFile("01 Settings.ini", "delayTime=900\nonlineAverageTime=2\n");
@@ -405,7 +404,7 @@ TEST_F(InstrumentRoads, ImmediateReadingTakesTheLastSampleOfItsChannel)
 
 // One press, one reading: a second press (or Enter) while the first waits must not start
 // another, and the point keeps the micrometer of the press. The field stays open meanwhile (one
-// disabled under the keyboard lost it), and the value typed there is the next one: the measured
+// disabled under the keyboard would lose it), and the value typed there is the next one: the measured
 // point must not wipe it.
 TEST_F(InstrumentRoads, SecondPressWhileReadingDoesNothing)
 {
@@ -548,9 +547,9 @@ enum class Replace
     Open
 };
 
-// A reading under way when File > New or File > Open replaced the page's data used to land in the
-// new data: the emptied chamber got a zero point from the old run (or the opened file one more
-// reading), marked modified. Clearing or loading ends the countdown without a code and drops the
+// A reading under way when File > New or File > Open replaces the page's data must not land in the
+// new data (a zero point from the old run in the emptied chamber, or one more reading in the opened
+// file, marked modified). Clearing or loading ends the countdown without a code and drops the
 // reading's completion; the page can take a reading again at once.
 class ReadingCrossesReplacement : public InstrumentRoads, public testing::WithParamInterface<Replace>
 {

@@ -363,8 +363,8 @@ TEST_F(FileCommandsTest, OverwriteQuestionGuardsAnExistingFile)
     EXPECT_FALSE(Page(0)->IsModified());
 }
 
-// A save that fails used to clear the unsaved flags silently, so the program then closed without
-// a question and the data were lost. Now it says so, naming the file, and the data stay unsaved.
+// A save that fails must not clear the unsaved flags, or the program would close without a
+// question and lose the data: it says so, naming the file, and the data stay unsaved.
 TEST_F(FileCommandsTest, FailedSaveSaysSoAndKeepsTheDataUnsaved)
 {
     FillPages();
@@ -477,9 +477,9 @@ size_t FilesIn(const wxString& folder)
 }
 
 // A Description or User holding a character that XML 1.0 does not allow (a vertical tab comes
-// with text pasted from a word processor) was written as it was: Save reported success and Open
-// then refused the file with error 1. Such characters are now written as blanks; everything XML
-// holds comes back unchanged.
+// with text pasted from a word processor) must not be written as it is, or Open would refuse the
+// saved file with error 1: such characters are written as blanks, and everything XML holds comes
+// back unchanged.
 TEST_F(FileCommandsTest, TextsWithCharactersXmlCannotHoldOpenAgain)
 {
     FillPages();

@@ -68,9 +68,9 @@ protected:
     }
 };
 
-// The chamber number of a page shown for the first time was drawn as a clipped sliver in some runs:
-// the hidden page had been laid out with the number measured before GTK applied its large font, so
-// the label kept the size of the default font, and stayed so through later page changes. Each
+// The chamber number of a page shown for the first time must not be drawn as a clipped sliver, as
+// a hidden page laid out with the number measured before GTK applies its large font would show it
+// (the label keeping the size of the default font through later page changes). Each
 // page, in a new window each round (the fault depends on timing), must show its number and its Add
 // Point label whole, at their best size, as GTK has placed them, and its fields where the first
 // page has them.
@@ -160,8 +160,8 @@ protected:
     OpenWhileReading() : ZelkFrameTest(0.5f) {}
 };
 
-// A reading that a countdown completed while Open's file dialog showed was replaced by the file
-// without a question, and a loaded page stayed marked unsaved although it held exactly the file. A
+// A reading that a countdown completes while Open's file dialog shows must not be replaced by the
+// file without a question, and a loaded page that holds exactly the file is not unsaved. A
 // reading under way counts as unsaved data for the question; a point that arrives while the dialog
 // shows is asked about again; Cancel and No lose nothing; after a load the page is saved and no
 // reading lands on it later.
@@ -246,8 +246,8 @@ TEST_F(OpenWhileReading, NoReadingIsLostWithoutTheQuestion)
     }
 }
 
-// New and closing the window ended a countdown without a word when nothing was unsaved yet, so the
-// reading under way was lost. They ask as Open does; No lets the countdown measure its point.
+// New and closing the window must not end a countdown without a word when nothing is unsaved yet,
+// losing the reading under way. They ask as Open does; No lets the countdown measure its point.
 TEST_F(OpenWhileReading, NewAndCloseAskWhileACountdownRuns)
 {
     QelNormTab* page = Page(0);
