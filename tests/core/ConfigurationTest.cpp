@@ -228,8 +228,9 @@ TEST_F(ConfigurationTest, DamagedFileLoadsWhatItCan)
 }
 
 // A hand-edited settings file must not hand the chamber values the settings panel refuses (a delay
-// of 900 s would trip the countdown's assertion at every Add Point). Every numeric value is brought into the panel's range where it is loaded; a value that is
-// no number at all is not taken: the field keeps its default.
+// of 900 s would trip the countdown's assertion at every Add Point). Every numeric value is brought
+// into the panel's range where it is loaded; a value that is no number at all is not taken: the
+// field keeps its default.
 TEST_F(ConfigurationTest, ValuesBeyondThePanelsRangesAreBroughtIntoThem)
 {
     struct Case

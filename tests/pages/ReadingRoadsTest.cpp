@@ -336,7 +336,8 @@ TEST_F(InstrumentRoads, CancelledCountdownAddsNothing)
 }
 
 // A delay of 900 s in a hand-edited settings file must not trip the countdown's assertion at every
-// Add Point (a dialog in the shipped program): the page loads it as 600, so the countdown opens with the delay the settings panel shows.
+// Add Point (a dialog in the shipped program): the page loads it as 600, so the countdown opens
+// with the delay the settings panel shows.
 TEST_F(InstrumentRoads, DelayBeyondTheRangeInTheSettingsFileCountsDownTheLongestDelay)
 {
     WriteSettingsFile("01 Settings.ini", "delayTime=900\nonlineAverageTime=2\n");
