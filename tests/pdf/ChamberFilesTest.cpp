@@ -3,6 +3,7 @@
 #include "ChamberCsv.h"
 #include "ChamberSetup.h"
 #include "ChamberXml.h"
+#include "CommandOutput.h"
 #include "FileSizeLimit.h"
 #include "ForceUnits.h"
 #include "PdfReader.h"
@@ -83,14 +84,6 @@ protected:
         ASSERT_TRUE(doc.Load(in));
         ChamberXml::Load(doc.GetRoot(), chamber.configuration, chamber.calculation);
         chamber.Apply();
-    }
-
-    static std::string XPath(const std::string& path, const std::string& expression)
-    {
-        std::string out = PdfReader::Run("xmllint --xpath '" + expression + "' '" + path + "' 2>&1");
-        if (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
     }
 
     TempHome m_home;

@@ -1,6 +1,7 @@
 // File > Save, Open and the exports through the real dialogs' answers: the data file read back
 // with xmllint, the load error codes, and no data lost when a write or a replacement fails.
 #include "ChangeReading.h"
+#include "CommandOutput.h"
 #include "FileSizeLimit.h"
 #include "ModalTesting.h"
 #include "ShellFixture.h"
@@ -42,27 +43,6 @@ wxString ChamberXml(QelNormTab* page)
 }
 
 // Output of a shell command, and whether it succeeded.
-std::pair<bool, std::string> RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {false, output};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    return {pclose(pipe) == 0, output};
-}
-
-std::string XPath(const wxString& file, const std::string& expression)
-{
-    std::string out = RunCommand("xmllint --xpath '" + expression + "' '" + file.ToStdString() + "'").second;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 wxString ReadText(const wxString& path)
 {
     wxString text;
@@ -136,11 +116,11 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsFourChambers)
 
     const auto lint = RunCommand("xmllint --noout '" + path.ToStdString() + "'");
     EXPECT_TRUE(lint.first) << lint.second;
-    EXPECT_EQ(XPath(path, "name(/*)"), "Normalization");
-    EXPECT_EQ(XPath(path, "count(/Normalization/*)"), "4");
-    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+    EXPECT_EQ(XPath(path.ToStdString(), "name(/*)"), "Normalization");
+    EXPECT_EQ(XPath(path.ToStdString(), "count(/Normalization/*)"), "4");
+    EXPECT_EQ(XPath(path.ToStdString(), "count(/Normalization/Chamber)"), "4");
     wxDateTime stamp;
-    const wxString written = XPath(path, "string(/Normalization/@DateTime)");
+    const wxString written = XPath(path.ToStdString(), "string(/Normalization/@DateTime)");
     wxString::const_iterator end;
     EXPECT_TRUE(stamp.ParseFormat(written, "%Y-%m-%d %H:%M:%S", &end) && end == written.end()) << written;
     EXPECT_EQ(written.length(), 19u) << written;
@@ -359,7 +339,7 @@ TEST_F(FileCommandsTest, OverwriteQuestionGuardsAnExistingFile)
     EXPECT_TRUE(Page(0)->IsModified());
 
     wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(path), ExpectMessage(wxYES));
-    EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+    EXPECT_EQ(XPath(path.ToStdString(), "count(/Normalization/Chamber)"), "4");
     EXPECT_FALSE(Page(0)->IsModified());
 }
 
@@ -642,7 +622,7 @@ TEST_F(FileCommandsTest, LongestNamesSaveAndExport)
             }
             EXPECT_EQ(ReadText(path), "old");
             wxTEST_DIALOG(Command(c.id), ExpectFile(path), ExpectMessage(wxYES));
-            EXPECT_EQ(XPath(path, "count(/Normalization/Chamber)"), "4");
+            EXPECT_EQ(XPath(path.ToStdString(), "count(/Normalization/Chamber)"), "4");
         }
         else
         {
@@ -681,7 +661,7 @@ TEST_F(FileCommandsTest, SaveOverALinkReplacesTheFileItNames)
 
     wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(link), ExpectMessage(wxYES));
     EXPECT_TRUE(isLink());
-    EXPECT_EQ(XPath(real, "count(/Normalization/Chamber)"), "4");
+    EXPECT_EQ(XPath(real.ToStdString(), "count(/Normalization/Chamber)"), "4");
     EXPECT_FALSE(Page(0)->IsModified());
     EXPECT_EQ(FilesIn(PathOf("kept")), 1u) << "no temporary left behind";
 }

@@ -280,12 +280,8 @@ TEST_F(HostileFilesTest, TextOfAnyEncodingIsSavedAsRead)
         if (wxFileExists(saved))
             wxRemoveFile(saved);
         wxTEST_DIALOG(Command(ID_SAVE), ExpectFile(saved));
-        std::string read = CommandOutput("xmllint --xpath 'string(/Normalization/Chamber[1]/Settings/Description)' '" +
-                                         saved.ToStdString() + "'");
-        // The tool ends what it prints with a line end.
-        if (!read.empty() && read.back() == '\n')
-            read.pop_back();
-        EXPECT_EQ(read, file.description);
+        EXPECT_EQ(XPath(saved.ToStdString(), "string(/Normalization/Chamber[1]/Settings/Description)"),
+                  file.description);
     }
 }
 
