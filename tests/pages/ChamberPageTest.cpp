@@ -45,8 +45,9 @@ TEST_F(ChamberPage, ButtonLabelFollowsZeroPointAndConnection)
     EXPECT_TRUE(Field()->IsEnabled());
 }
 
-// The field must take digits only, never more than 99999, and show 0 as empty.
-TEST_F(ChamberPage, MicrometerFieldTakesDigitsUpTo99999)
+// The field must take digits only, every one of them (Add Point refuses a micrometer above 99999,
+// rather than the field taking another number than the one typed), and show 0 as empty.
+TEST_F(ChamberPage, MicrometerFieldTakesEveryDigit)
 {
     MakePage();
     EXPECT_EQ(Field()->GetValue(), "") << "0 shows as an empty field";
@@ -62,8 +63,8 @@ TEST_F(ChamberPage, MicrometerFieldTakesDigitsUpTo99999)
     Field()->ChangeValue("9999");
     Field()->SetInsertionPointEnd();
     sim.Text("99");
-    Pump([] { return false; }, 300);
-    EXPECT_EQ(Field()->GetValue(), "99999");
+    Pump([&] { return Field()->GetValue() == "999999"; }, 2000);
+    EXPECT_EQ(Field()->GetValue(), "999999");
 }
 
 // Row 0 shows the zero point; each reading its IC, force, RWT and ERTP; the force in the shown
