@@ -415,7 +415,7 @@ wxTextCtrl* DescriptionOrUser(wxWindow* page, int index)
 }
 
 // Alt+F did nothing while a numeric field had the focus: its key filter took the key. Menu
-// mnemonics work from every field of the page.
+// mnemonics, F10 and the fields' own shortcuts work from every field of the page.
 TEST_F(ChamberEdits, AltFOpensTheFileMenuFromEveryField)
 {
     QelNormTab* page = Page(0);
@@ -446,16 +446,26 @@ TEST_F(ChamberEdits, AltFOpensTheFileMenuFromEveryField)
         const wxString text = field->GetValue();
         field->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
-        opened = closed = 0;
-        input.Char('f', wxMOD_ALT);
-        EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 2000)) << "the File menu did not open";
-        if (opened)
+        for (const auto& [key, modifiers] : {std::pair{int('f'), int(wxMOD_ALT)}, {int(WXK_F10), int(wxMOD_NONE)}})
         {
-            input.Char(WXK_ESCAPE);
-            EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 3000)) << "the File menu did not close";
+            SCOPED_TRACE(key == WXK_F10 ? "F10" : "Alt+F");
+            opened = closed = 0;
+            input.Char(key, modifiers);
+            EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 2000)) << "the File menu did not open";
+            if (opened)
+            {
+                input.Char(WXK_ESCAPE);
+                EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 3000)) << "the File menu did not close";
+            }
+            PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000);
+            EXPECT_EQ(field->GetValue(), text);
         }
-        PumpUntil([] { return false; }, 100);
-        EXPECT_EQ(field->GetValue(), text);
+        // The field's own shortcuts: cut all, paste it back.
+        input.Char('a', wxMOD_CONTROL);
+        input.Char('x', wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue().empty(); }, 2000)) << "Ctrl+A, Ctrl+X";
+        input.Char('v', wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 2000)) << "Ctrl+V";
     }
     frame->Unbind(wxEVT_MENU_OPEN, onOpen);
     frame->Unbind(wxEVT_MENU_CLOSE, onClose);
