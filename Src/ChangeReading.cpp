@@ -1,9 +1,8 @@
 #include "ChangeReading.h"
 
+#include "NumberEntry.h"
 #include "RangeRefusal.h"
 #include "forms/DialogPlacement.h"
-
-#include <wx/valnum.h>
 
 #include <algorithm>
 #include <limits>
@@ -37,11 +36,11 @@ ChangeReading::ChangeReading(wxWindow* parent, bool forceInMilliNewton)
               std::numeric_limits<double>::lowest(),
               wxString()}
 {
-    wxFloatingPointValidator<double> forceValidator(kForceDecimals, &force, wxNUM_VAL_ZERO_AS_BLANK);
+    NumberValidator<wxFloatingPointValidator<double>> forceValidator(&force, kForceDecimals, wxNUM_VAL_ZERO_AS_BLANK);
     forceValidator.SetRange(m_force.min, m_force.max);
     m_forceField->SetValidator(forceValidator);
 
-    wxIntegerValidator<double> micrometerValidator(&micrometer, wxNUM_VAL_ZERO_AS_BLANK);
+    NumberValidator<wxIntegerValidator<double>> micrometerValidator(&micrometer, 0, wxNUM_VAL_ZERO_AS_BLANK);
     micrometerValidator.SetRange(m_micrometer.min, m_micrometer.max);
     m_micrometerField->SetValidator(micrometerValidator);
 
@@ -74,24 +73,17 @@ void ChangeReading::AdmitShownValue(Field& field)
         SetValidatorRange<wxIntegerValidator<double>>(field.ctrl, field.min, field.max);
 }
 
-bool ChangeReading::IsAcceptable(const Field& field) const
-{
-    const wxString text = field.ctrl->GetValue();
-    // What the field showed at opening is within the range unless it is below the field's lowest
-    // (an empty micrometer).
-    double value = 0.0;
-    return ParseFieldText(text, field.decimals == 0, value) && value >= field.min && value <= field.max;
-}
-
 bool ChangeReading::Validate()
 {
     // The toolkit's numeric validators accept anything here and only fail the transfer, which
-    // would leave OK doing nothing without a word: say which field is wrong instead.
+    // would leave OK doing nothing without a word: say which field is wrong instead. What the field
+    // showed at opening is within the range unless it is below the field's lowest (an empty
+    // micrometer).
     for (const Field* field : {&m_micrometer, &m_force})
     {
-        if (IsAcceptable(*field))
+        if (AcceptFieldText(this, field->caption->GetLabel(), field->ctrl->GetValue(), field->decimals, field->min,
+                            field->max))
             continue;
-        ShowRangeRefusal(this, field->caption->GetLabel(), field->min, field->max, field->decimals);
         field->ctrl->SetFocus();
         return false;
     }

@@ -23,7 +23,8 @@ public:
     double micrometer = 0.0; // µm, whole numbers 1 to 99999 (0 shows as an empty field)
     double force = 0.0;      // in the caption's unit, two decimals
 
-    // A field outside its range refuses OK with a message that names the field and its range.
+    // A field outside its range, or with more decimals than it shows, refuses OK with a message
+    // that names the field and its range.
     bool Validate() override;
     // All or nothing: when a field is refused, neither member changes (the toolkit's validators
     // check while they transfer, field by field).
@@ -47,7 +48,6 @@ private:
     // Widens the field's range to the value it shows now (not below its lowest) and passes the
     // range to its validator.
     void AdmitShownValue(Field& field);
-    bool IsAcceptable(const Field& field) const;
 
     Field m_micrometer;
     Field m_force;

@@ -1,6 +1,7 @@
 #include "QelNormTab.h"
 
 #include "ForceUnits.h"
+#include "NumberEntry.h"
 #include "SettingsDlg.h"
 #include "TimerDialog.h"
 #include "graph/Controller.h"
@@ -216,7 +217,8 @@ wxPanel* QelNormTab::CreateGridAndGraph()
 
 void QelNormTab::SetValidators()
 {
-    wxIntegerValidator<double> validator(&m_micrometer, wxNUM_VAL_ZERO_AS_BLANK);
+    // Every digit typed reaches the field; Add Point judges the range.
+    NumberValidator<wxIntegerValidator<double>> validator(&m_micrometer, 0, wxNUM_VAL_ZERO_AS_BLANK);
     validator.SetRange(0, MaxMicrometer);
     m_micrometerCtrl->SetValidator(validator);
 }

@@ -17,10 +17,39 @@ bool ParseFieldText(const wxString& text, bool whole, double& value)
     return true;
 }
 
-void ShowRangeRefusal(wxWindow* parent, const wxString& caption, double min, double max, int decimals)
+bool HasMoreDecimals(const wxString& text, int decimals)
 {
-    wxMessageBox(wxString::Format("%s must be a number from %s to %s.", caption,
-                                  wxNumberFormatter::ToString(min, decimals),
-                                  wxNumberFormatter::ToString(max, decimals)),
-                 "Validation conflict", wxOK | wxICON_EXCLAMATION, parent);
+    const size_t separator = text.find(wxNumberFormatter::GetDecimalSeparator());
+    if (separator == wxString::npos)
+        return false;
+    if (decimals <= 0)
+        return true;
+    size_t end = text.length();
+    while (end > separator + 1 && text[end - 1] == '0')
+        --end;
+    return end - separator - 1 > static_cast<size_t>(decimals);
+}
+
+bool AcceptFieldText(wxWindow* parent, const wxString& caption, const wxString& text, int decimals, double min,
+                     double max)
+{
+    double value = 0.0;
+    const bool number = ParseFieldText(text, false, value);
+    const bool inRange = number && value >= min && value <= max;
+    const bool inDecimals = !HasMoreDecimals(text, decimals);
+    if (inRange && inDecimals && ParseFieldText(text, decimals == 0, value))
+        return true;
+    const wxString from = wxNumberFormatter::ToString(min, decimals);
+    const wxString to = wxNumberFormatter::ToString(max, decimals);
+    wxString message;
+    // A number in range that only has too many decimals is refused for those, not rounded.
+    if (inRange && decimals > 0)
+        message = wxString::Format("%s must be a number from %s to %s with at most %d decimals.", caption, from, to,
+                                   decimals);
+    else if (inRange)
+        message = wxString::Format("%s must be a whole number from %s to %s.", caption, from, to);
+    else
+        message = wxString::Format("%s must be a number from %s to %s.", caption, from, to);
+    wxMessageBox(message, "Validation conflict", wxOK | wxICON_EXCLAMATION, parent);
+    return false;
 }

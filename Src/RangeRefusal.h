@@ -8,6 +8,12 @@ class wxWindow;
 // the text is not such a number.
 bool ParseFieldText(const wxString& text, bool whole, double& value);
 
-// Tells the user that the field captioned caption takes only numbers from min to max (shown with
-// the field's decimals), in the one wording every numeric field of a chamber uses.
-void ShowRangeRefusal(wxWindow* parent, const wxString& caption, double min, double max, int decimals);
+// Whether a numeric field's text has more decimals than the field takes (any decimal separator in
+// a field of whole numbers; trailing zeros do not count, so 1.500 has one).
+bool HasMoreDecimals(const wxString& text, int decimals);
+
+// Whether the text of the numeric field captioned caption stands for a number from min to max with
+// at most the field's decimals (0: whole numbers). If not, tells the user which field takes what,
+// in the one wording every numeric field of a chamber uses, and returns false.
+bool AcceptFieldText(wxWindow* parent, const wxString& caption, const wxString& text, int decimals, double min,
+                     double max);

@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "DataFileCheck.h"
 #include "FileBounds.h"
+#include "NumberEntry.h"
 #include "RangeRefusal.h"
 
 #include <wx/button.h>
@@ -58,15 +59,6 @@ const unsigned long UserMaxLength = 20;
 // The description and user fields are at least as wide as this text.
 const wxString MinWidthText = "012345678901234567890123456789";
 
-// Whether a field's text stands for a value the field takes: a number (an empty field counts as 0)
-// within the field's range. Parsed as the field's validator parses it.
-bool IsAcceptable(const NumericField& field, const wxString& text)
-{
-    double value = 0.0;
-    return ParseFieldText(text, field.doubleMember == nullptr, value) && value >= field.range.min &&
-           value <= field.range.max;
-}
-
 // The bytes the character takes in UTF-8 (a lone surrogate as the three it would take).
 size_t Utf8Length(wxUniChar c)
 {
@@ -93,21 +85,27 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     auto* descriptionBox = new wxBoxSizer(wxVERTICAL);
     descriptionBox->Add(new wxStaticText(this, wxID_ANY, "Description"), 0, wxALL, 5);
     m_description = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
-#ifndef __WXGTK__
-    m_description->SetMaxLength(DescriptionMaxLength);
-#endif
-    // GTK's multi-line control has no length limit of its own, and no control counts the bytes a
-    // data file holds.
-    m_description->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnDescriptionText, this);
     descriptionBox->Add(m_description, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(descriptionBox, 1, wxEXPAND | wxBOTTOM, 5);
 
     auto* userBox = new wxBoxSizer(wxVERTICAL);
     userBox->Add(new wxStaticText(this, wxID_ANY, "User"), 0, wxALL, 5);
     m_user = new wxTextCtrl(this, wxID_ANY);
-    m_user->SetMaxLength(UserMaxLength);
     userBox->Add(m_user, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(userBox, 1, wxEXPAND, 5);
+
+    // GTK's multi-line control has no length limit of its own, its single-line control refuses a
+    // paste that does not fit whole (and deletes the selection it was to replace), and no control
+    // counts the bytes a data file holds: the panel keeps both texts within their limits itself.
+    m_limited[0] = {m_description, &configuration.description, static_cast<long>(DescriptionMaxLength), {}, false};
+    m_limited[1] = {m_user, &configuration.user, static_cast<long>(UserMaxLength), {}, false};
+    for (const LimitedField& limited : m_limited)
+    {
+#ifndef __WXGTK__
+        limited.field->SetMaxLength(limited.maxLength);
+#endif
+        limited.field->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnLimitedText, this);
+    }
 
     const int minWidth = GetTextExtent(MinWidthText).x;
     m_description->SetMinSize(wxSize(minWidth, -1));
@@ -123,10 +121,14 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
 
 bool DescriptionAndUserPanel::TransferDataToWindow()
 {
-    // The field refuses a text longer than its limit outright and stays empty: leaving it then
-    // saved an empty user.
+#ifndef __WXGTK__
+    // The control refuses a text longer than its limit outright and stays empty.
     m_user->SetMaxLength(std::max<unsigned long>(UserMaxLength, m_configuration->user.length()));
-    return wxPanel::TransferDataToWindow();
+#endif
+    const bool transferred = wxPanel::TransferDataToWindow();
+    for (LimitedField& limited : m_limited)
+        limited.last = limited.field->GetValue();
+    return transferred;
 }
 
 void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
@@ -135,72 +137,87 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (IsBeingDeleted())
         return;
-    if (m_trimPending)
-        TrimDescription();
+    for (LimitedField& limited : m_limited)
+    {
+        if (limited.trimPending)
+            Trim(limited);
+    }
     TransferDataFromWindow();
     // What is saved is what the field shows, and what is saved opens again.
-    const std::pair<wxTextCtrl*, wxString*> texts[] = {{m_description, &m_configuration->description},
-                                                       {m_user, &m_configuration->user}};
-    for (const auto& [field, text] : texts)
+    for (LimitedField& limited : m_limited)
     {
-        const wxString fitted = DataFileText(*text);
-        if (fitted != *text)
+        const wxString fitted = DataFileText(*limited.value);
+        if (fitted != *limited.value)
         {
-            *text = fitted;
-            field->ChangeValue(fitted);
+            *limited.value = fitted;
+            limited.field->ChangeValue(fitted);
         }
+        limited.last = limited.field->GetValue();
     }
     m_configuration->Save();
 }
 
-void DescriptionAndUserPanel::OnDescriptionText(wxCommandEvent& event)
+void DescriptionAndUserPanel::OnLimitedText(wxCommandEvent& event)
 {
     event.Skip();
-    // A text put here from the configuration is taken whole, whatever its length.
-    if (m_description->GetValue() == m_configuration->description)
-        m_descriptionLength = static_cast<long>(m_configuration->description.length());
-    // Not here: GTK is still inside the insertion, and changing its text now corrupts it.
-    if (!m_trimPending)
+    for (LimitedField& limited : m_limited)
     {
-        m_trimPending = true;
-        CallAfter(&DescriptionAndUserPanel::TrimDescription);
+        // Not here: GTK is still inside the insertion, and changing its text now corrupts it.
+        if (limited.field == event.GetEventObject() && !limited.trimPending)
+        {
+            limited.trimPending = true;
+            CallAfter([this, &limited] {
+                if (limited.trimPending)
+                    Trim(limited);
+            });
+        }
     }
 }
 
-void DescriptionAndUserPanel::TrimDescription()
+void DescriptionAndUserPanel::Trim(LimitedField& limited)
 {
-    m_trimPending = false;
-    const wxString text = m_description->GetValue();
+    limited.trimPending = false;
+    wxTextCtrl* const field = limited.field;
+    const wxString text = field->GetValue();
     // A text that came from the settings file or a data file is taken whole.
-    if (text != m_configuration->description)
+    if (text != *limited.value)
     {
-        // Typing or pasting beyond the limit loses what went beyond it, as a length-limited
-        // control would: what was just put in before the cursor gives way. The limit is 200
-        // characters, or the length of a longer text that came from a file, which may be
-        // shortened but not lengthened; and never more bytes than a data file holds, so that
-        // replacing letters by wider ones cannot grow the text past what a saved file may hold.
+        // What was put in since the last trim lies between what stayed before and after it,
+        // wherever the cursor is (a middle-click paste leaves it where it was).
+        const wxString& before = limited.last;
+        const size_t shorter = std::min(text.length(), before.length());
+        size_t head = 0;
+        while (head < shorter && text[head] == before[head])
+            ++head;
+        size_t tail = 0;
+        while (tail < shorter - head && text[text.length() - 1 - tail] == before[before.length() - 1 - tail])
+            ++tail;
         const long length = static_cast<long>(text.length());
-        const long allowed = std::max<long>(DescriptionMaxLength, m_descriptionLength);
-        const long end = std::min(m_description->GetInsertionPoint(), length);
-        long start = std::max(0L, end - std::max(0L, length - allowed));
+        const long start = static_cast<long>(head);
+        const long end = length - static_cast<long>(tail);
+        // Beyond the limit, the end of what was put in gives way; never more bytes than a data
+        // file holds either, so that replacing letters by wider ones cannot grow the text past
+        // what a saved file may hold.
+        const long allowed = std::max(limited.maxLength, static_cast<long>(before.length()));
+        long cut = std::max(start, end - std::max(0L, length - allowed));
         size_t bytes = 0;
         for (long i = 0; i < length; ++i)
-            bytes += i < start || i >= end ? Utf8Length(text[i]) : 0;
-        while (bytes > DataFileCheck::MaxValueLength && start > 0)
-            bytes -= Utf8Length(text[--start]);
-        if (start < end)
-            m_description->Remove(start, end);
+            bytes += i < cut || i >= end ? Utf8Length(text[i]) : 0;
+        while (bytes > DataFileCheck::MaxValueLength && cut > 0)
+            bytes -= Utf8Length(text[--cut]);
+        if (cut < end)
+            field->Remove(cut, end);
         // A character a data file cannot hold shows as the blank it is saved as.
-        const wxString value = m_description->GetValue();
+        const wxString value = field->GetValue();
         const wxString fitted = XmlText(value);
         if (fitted != value)
         {
-            const long point = m_description->GetInsertionPoint();
-            m_description->ChangeValue(fitted);
-            m_description->SetInsertionPoint(point);
+            const long point = field->GetInsertionPoint();
+            field->ChangeValue(fitted);
+            field->SetInsertionPoint(point);
         }
     }
-    m_descriptionLength = static_cast<long>(m_description->GetValue().length());
+    limited.last = field->GetValue();
 }
 
 wxBEGIN_EVENT_TABLE(SettingsPanel, wxPanel)
@@ -268,14 +285,15 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
         wxWindow* text = FindWindow(field.id);
         if (field.doubleMember)
         {
-            wxFloatingPointValidator<double> validator(field.decimals, &(configuration.*field.doubleMember),
-                                                       wxNUM_VAL_ZERO_AS_BLANK);
+            NumberValidator<wxFloatingPointValidator<double>> validator(
+                &(configuration.*field.doubleMember), field.decimals, wxNUM_VAL_ZERO_AS_BLANK);
             validator.SetRange(field.range.min, field.range.max);
             text->SetValidator(validator);
         }
         else
         {
-            wxIntegerValidator<int> validator(&(configuration.*field.intMember), wxNUM_VAL_ZERO_AS_BLANK);
+            NumberValidator<wxIntegerValidator<int>> validator(&(configuration.*field.intMember), 0,
+                                                               wxNUM_VAL_ZERO_AS_BLANK);
             validator.SetRange(static_cast<int>(field.range.min), static_cast<int>(field.range.max));
             text->SetValidator(validator);
         }
@@ -333,13 +351,13 @@ bool SettingsPanel::AcceptField(wxTextCtrl& text)
         return false; // the validator has said why
     // The toolkit's numeric validators accept anything here and quietly skip a value out of
     // range when transferring, which would leave the field showing a value the chamber does not
-    // use: refuse it with a message instead, save nothing, and show the value in use again. (The
-    // field does not keep the focus until corrected: the user may want to leave it as it was, or
-    // go on elsewhere, and must never be held in it.)
-    if (IsAcceptable(*field, text.GetValue()))
-        return true;
+    // use: refuse it with a message instead (also a value with more decimals than the field
+    // takes, rather than rounding it), save nothing, and show the value in use again. (The field
+    // does not keep the focus until corrected: the user may want to leave it as it was, or go on
+    // elsewhere, and must never be held in it.)
     const int decimals = field->doubleMember ? field->decimals : 0;
-    ShowRangeRefusal(this, field->caption, field->range.min, field->range.max, decimals);
+    if (AcceptFieldText(this, field->caption, text.GetValue(), decimals, field->range.min, field->range.max))
+        return true;
     validator->TransferToWindow();
     return false;
 }

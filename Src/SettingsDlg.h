@@ -17,21 +17,31 @@ public:
     DescriptionAndUserPanel(wxWindow* parent, Configuration& configuration, wxWindowID id, const wxPoint& pos,
                             const wxSize& size, long style, const wxString& name);
 
-    // Shows the configuration's texts whole: a user longer than is typed, that a file brought, sets
-    // the user field's limit to its length (it may be shortened, not lengthened).
+    // Shows the configuration's texts whole, however long.
     bool TransferDataToWindow() override;
 
 private:
+    // One of the two fields with its limit. A text put in by typing or pasting, by any road,
+    // takes as much as fits, and the field's own text stays: what goes beyond the limit is the
+    // end of what was just put in. The limit is the field's own (200 or 20 characters), or the
+    // length of a longer text that came from a file, which may be shortened but not lengthened.
+    struct LimitedField
+    {
+        wxTextCtrl* field;
+        wxString* value;    // the configuration's text
+        long maxLength;     // as typed
+        wxString last;      // the field's text as of the last trim
+        bool trimPending;
+    };
+
     void OnKillFocus(wxFocusEvent& event);
-    // Keeps typed descriptions within their length where the control cannot do it itself.
-    void OnDescriptionText(wxCommandEvent& event);
-    void TrimDescription();
+    void OnLimitedText(wxCommandEvent& event);
+    void Trim(LimitedField& limited);
 
     wxTextCtrl* m_description;
     wxTextCtrl* m_user;
     Configuration* m_configuration;
-    long m_descriptionLength = 0; // as of the last trim
-    bool m_trimPending = false;
+    LimitedField m_limited[2];
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -72,9 +72,8 @@ TEST_F(ChangeReadingTest, FieldsShowWhatTheCallerWrote)
 }
 
 // OK hands back only values inside the ranges: an out-of-range one keeps the dialog open, changes
-// nothing and says why (OK used to do nothing without a word); an empty force counts as 0, while
-// an empty micrometer (taken as 0, it gave a point at no position) is refused like 0; Cancel never
-// changes what the caller wrote.
+// nothing and says why; an empty force counts as 0, while an empty micrometer (taken as 0, it
+// would give a point at no position) is refused like 0; Cancel never changes what the caller wrote.
 TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
 {
     const struct

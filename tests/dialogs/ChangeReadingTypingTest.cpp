@@ -8,8 +8,10 @@
 
 namespace
 {
-// The micrometer is a whole, non-negative number; the force a non-negative one with at most two
-// decimals. A field that let "-" or "." through would hand back a value the page cannot use.
+// The micrometer is a whole, non-negative number; the force a non-negative one. A field that let
+// "-" or letters through would hand back a value the page cannot use; one that held back a digit,
+// or a decimal separator or decimal the range or the field's decimals do not take, would hand back
+// another number than the one typed (OK refuses those instead).
 TEST(ChangeReadingTyping, FieldsLetOnlyTheirNumbersThrough)
 {
     OnlyTheReadingEditor hook;
@@ -20,9 +22,9 @@ TEST(ChangeReadingTyping, FieldsLetOnlyTheirNumbersThrough)
         const char* typed;
         const char* shown;
     } cases[] = {
-        {"micrometer: no sign, no decimals, no letters", true, "-12.5x3", "1253"},
-        {"force: no sign, two decimals at most", false, "-3.456", "3.45"},
-        {"micrometer: more than 99999", true, "123456", "12345"},
+        {"micrometer: no sign, no letters, one separator", true, "-12.5x3.", "12.53"},
+        {"force: no sign, one decimal separator, every digit", false, "-3.4.56", "3.456"},
+        {"micrometer: every digit, also beyond 99999", true, "123456", "123456"},
     };
     for (const auto& c : cases)
     {

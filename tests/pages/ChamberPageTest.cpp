@@ -45,8 +45,10 @@ TEST_F(ChamberPage, ButtonLabelFollowsZeroPointAndConnection)
     EXPECT_TRUE(Field()->IsEnabled());
 }
 
-// The field must take digits only, never more than 99999, and show 0 as empty.
-TEST_F(ChamberPage, MicrometerFieldTakesDigitsUpTo99999)
+// The field must take digits and one separator only, every one of them (Add Point refuses a
+// micrometer above 99999 or with decimals, rather than the field taking another number than the
+// one typed), and show 0 as empty.
+TEST_F(ChamberPage, MicrometerFieldTakesEveryDigit)
 {
     MakePage();
     EXPECT_EQ(Field()->GetValue(), "") << "0 shows as an empty field";
@@ -55,15 +57,15 @@ TEST_F(ChamberPage, MicrometerFieldTakesDigitsUpTo99999)
     Field()->SetFocus();
     ASSERT_TRUE(Pump([&] { return Field()->HasFocus(); }, 2000));
     wxUIActionSimulator sim;
-    sim.Text("12a.3-4");
-    Pump([&] { return Field()->GetValue() == "1234"; }, 2000);
-    EXPECT_EQ(Field()->GetValue(), "1234");
+    sim.Text("12a.3-4.");
+    Pump([&] { return Field()->GetValue() == "12.34"; }, 2000);
+    EXPECT_EQ(Field()->GetValue(), "12.34");
 
     Field()->ChangeValue("9999");
     Field()->SetInsertionPointEnd();
     sim.Text("99");
-    Pump([] { return false; }, 300);
-    EXPECT_EQ(Field()->GetValue(), "99999");
+    Pump([&] { return Field()->GetValue() == "999999"; }, 2000);
+    EXPECT_EQ(Field()->GetValue(), "999999");
 }
 
 // Row 0 shows the zero point; each reading its IC, force, RWT and ERTP; the force in the shown

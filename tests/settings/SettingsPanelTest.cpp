@@ -162,7 +162,7 @@ TEST_F(SettingsPanelTest, LeavingAChangedFieldSavesOnlyValuesInRange)
         {501, "0.05", nullptr, tissueLength},
         {501, "10.01", nullptr, tissueLength},
         {501, "", nullptr, tissueLength},
-        {501, "abc", nullptr, tissueLength}, // pasted: the toolkit blanks it, which counts as 0
+        {501, "abc", nullptr, tissueLength}, // pasted: no number
         {501, "0.1", "eyePiece", "0.1"},
         {501, "10", "eyePiece", "10"},
         {502, "33.34", nullptr, "Target pressure must be a number from 0.00 to 33.33."},
@@ -255,6 +255,7 @@ TEST_F(SettingsPanelTest, DescriptionTakesAtMost200Characters)
 
     TextOfDescriptionPanel(1)->WriteText(wxString('u', 20));
     TextOfDescriptionPanel(1)->WriteText("v");
+    PumpUntil([] { return false; }, 50);
     EXPECT_EQ(TextOfDescriptionPanel(1)->GetValue(), wxString('u', 20));
 }
 
@@ -321,11 +322,10 @@ TEST_F(SettingsPanelTest, AlarmTenBecomesTheChambersSoundWithoutSaving)
     EXPECT_EQ(Saved().at("Sounds/friendlyName"), "ALARM10");
 }
 
-// A refused value stayed in its field after the focus had left it (0 typed into the tissue length
-// left the field empty while 1.40 was still used by the graph, the file and the report). With a
-// real focus change: the refusal shows, nothing is saved, and the field shows the value in use
-// again, for every numeric field. Typed with keys where the field's keys can give the value,
-// pasted where they cannot (its keys keep a whole-number field within its range).
+// A refused value must not stay in its field after the focus has left it (0 typed into the tissue
+// length would leave the field empty while 1.40 is still used by the graph, the file and the
+// report). With a real focus change: the refusal shows, nothing is saved, and the field shows the value in use
+// again, for every numeric field, typed with keys or pasted.
 TEST_F(SettingsPanelTest, RefusedValueGivesWayToTheValueInUse)
 {
     const struct
@@ -335,9 +335,9 @@ TEST_F(SettingsPanelTest, RefusedValueGivesWayToTheValueInUse)
         const char* text;
         const char* inUse; // the field's text afterwards
     } cases[] = {
-        {501, true, "0", "2.25"},    {501, false, "10.5", "2.25"}, {502, false, "33.34", "20.00"},
-        {503, false, "2.5", "1.10"}, {504, false, "1001", "125"},  {505, false, "601", "4"},
-        {506, false, "601", "30"},
+        {501, true, "0", "2.25"},    {501, false, "10.5", "2.25"}, {502, true, "33.34", "20.00"},
+        {503, false, "2.5", "1.10"}, {504, true, "1001", "125"},   {505, false, "601", "4"},
+        {506, true, "601", "30"},
     };
     const auto settings = [this] {
         const Configuration& c = *m_config;

@@ -9,8 +9,10 @@
 #include "ShellFixture.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/ffile.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -54,8 +56,8 @@ wxString FileText(const wxString& path)
     return text;
 }
 
-// Types the text into the field (or pastes it, where the field's keys keep the value within its
-// range) and leaves the field with Tab: false when the field did not take the focus or the text.
+// Types the text into the field with the keys (or pastes it) and leaves the field with Tab: false
+// when the field did not take the focus or the text.
 bool TypeAndLeave(wxTextCtrl* field, const wxString& text, bool paste)
 {
     if (!EnterText(field, text, paste) || !PumpUntil([&] { return field->GetValue() == text; }, 3000))
@@ -92,7 +94,7 @@ TEST_F(ChamberEdits, OnlyTheFieldLeftIsJudged)
     } cases[] = {
         {"target pressure taken", 502, "10", false, "", {50, 10, 0.9}, "50.00"},
         {"normalization factor taken", 503, "1.5", false, "", {50, 13.3, 1.5}, "50.00"},
-        {"target pressure refused", 502, "40", true, "Target pressure must be a number from 0.00 to 33.33.",
+        {"target pressure refused", 502, "40", false, "Target pressure must be a number from 0.00 to 33.33.",
          {50, 13.3, 0.9}, "50.00"},
         {"tissue length edited", 501, "2.5", false, "", {2.5, 13.3, 0.9}, "2.50"},
     };
@@ -423,4 +425,305 @@ TEST_F(UnreadSettings, AreToldOnceAndNeverReplaced)
     EXPECT_EQ(Held(1), m_before[1]);
 }
 
+// Types the text into the field with the keys: all at once, or one key at a time as a slow typist
+// does; false when the field did not take the focus.
+bool TypeKeys(wxTextCtrl* field, const wxString& text, bool slowly)
+{
+    if (!slowly)
+        return EnterText(field, text, false);
+    if (!EnterText(field, wxString(), false))
+        return false;
+    wxUIActionSimulator input;
+    for (const wxUniChar key : text)
+    {
+        input.Char(static_cast<int>(key.GetValue()));
+        PumpUntil([] { return false; }, 120);
+    }
+    return true;
+}
+
+// A numeric setting must not hold back keys that would leave its range or its decimals, so that
+// another number than the one typed is saved and used (0.05 as 0.50, 1200 as 120, 12.5 as 125).
+// Every key of a number reaches the field, typed fast or slowly; leaving it refuses a
+// value out of range, or with more decimals than the field shows, with a message that names the
+// field and its range; nothing is saved and the value in use shows again. Values in range are taken.
+TEST_F(ChamberEdits, TypedSettingIsTakenOrRefusedWhole)
+{
+    QelNormTab* page = Page(0);
+    PumpUntil([] { return false; }, 200);
+    const wxString settingsFile = GetSettingsDirectory().GetPath() + "/01 Settings.ini";
+    const wxString tissue = "Tissue length must be a number from 0.10 to 10.00.";
+    const wxString pressure = "Target pressure must be a number from 0.00 to 33.33.";
+    const struct
+    {
+        int id;
+        const char* typed;
+        wxString refusal;  // empty: taken
+        const char* shown; // afterwards, when taken
+        const char* saved; // the settings file's line, when taken
+    } cases[] = {
+        {501, "0.05", tissue, "", ""},
+        {501, "12", tissue, "", ""},
+        {501, "10.01", tissue, "", ""},
+        {501, "2.555", "Tissue length must be a number from 0.10 to 10.00 with at most 2 decimals.", "", ""},
+        {502, "40", pressure, "", ""},
+        {502, "33.34", pressure, "", ""},
+        {503, "2.5", "Normalization factor must be a number from 0.00 to 2.00.", "", ""},
+        {504, "1200", "Wire or pin diameter must be a number from 0 to 1000.", "", ""},
+        {506, "601", "Delay time must be a number from 0 to 600.", "", ""},
+        {504, "12.5", "Wire or pin diameter must be a whole number from 0 to 1000.", "", ""},
+        {505, "2.5", "Data averaging time must be a whole number from 0 to 600.", "", ""},
+        {501, "9.99", "", "9.99", "eyePiece=9.99"},
+        {501, "0.150", "", "0.15", "eyePiece=0.15"},
+        {502, "33.33", "", "33.33", "targetPressure=33.33"},
+        {503, "1.75", "", "1.75", "ic=1.75"},
+        {504, "1000", "", "1000", "wireOrPinDiameter=1000"},
+        {505, "600", "", "600", "onlineAverageTime=600"},
+        {506, "45", "", "45", "delayTime=45"},
+    };
+    for (const bool slowly : {false, true})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed << "\"" << (slowly ? " slowly" : ""));
+            auto* field = wxDynamicCast(page->FindWindow(c.id), wxTextCtrl);
+            ASSERT_TRUE(field);
+            const wxString shownBefore = field->GetValue();
+            const Configuration before = page->GetConfiguration();
+            const wxString fileBefore = FileText(settingsFile);
+            wxUIActionSimulator input;
+            {
+                GTestModalHook noBox;
+                ASSERT_TRUE(TypeKeys(field, c.typed, slowly));
+                EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == c.typed; }, 3000))
+                    << "the field shows \"" << field->GetValue() << "\"";
+            }
+            MessageSeen seen;
+            if (!c.refusal.empty())
+            {
+                wxTEST_DIALOG(
+                    {
+                        input.Char(WXK_TAB);
+                        PumpUntil([&] { return !seen.message.empty() && wxWindow::FindFocus() != field; }, 3000);
+                    },
+                    ExpectMessage(wxOK, &seen));
+                EXPECT_EQ(seen.message.ToStdString(), c.refusal.ToStdString());
+                EXPECT_EQ(field->GetValue(), shownBefore);
+                EXPECT_EQ(FileText(settingsFile), fileBefore);
+                EXPECT_EQ(ChamberXml::SettingsOf(page->GetConfiguration()), ChamberXml::SettingsOf(before));
+                EXPECT_EQ(page->GetConfiguration().onlineAverageTime, before.onlineAverageTime);
+            }
+            else
+            {
+                GTestModalHook noBox;
+                input.Char(WXK_TAB);
+                EXPECT_TRUE(PumpUntil([&] { return FileText(settingsFile).Contains(c.saved + wxString("\n")); }, 3000))
+                    << FileText(settingsFile);
+                EXPECT_EQ(field->GetValue(), c.shown);
+            }
+        }
+    }
+    const Configuration& taken = page->GetConfiguration();
+    EXPECT_EQ(std::make_tuple(taken.eyePiece, taken.targetPressure, taken.ic, taken.wireOrPinDiameter,
+                              taken.onlineAverageTime, taken.delayTime),
+              std::make_tuple(0.15, 33.33, 1.75, 1000.0, 600, 45));
+    EXPECT_EQ(InCalculation(page), Settings(0.15, 33.33, 1.75));
+}
+
+// The description field (index 0) or the user field (1) of the page.
+wxTextCtrl* DescriptionOrUser(wxWindow* page, int index)
+{
+    auto* panel = FindInTree(page, [](wxWindow* window) { return dynamic_cast<DescriptionAndUserPanel*>(window); });
+    int found = 0;
+    for (wxWindow* child : panel ? panel->GetChildren() : wxWindowList())
+    {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && found++ == index)
+            return text;
+    }
+    return nullptr;
+}
+
+// Alt+F did nothing while a numeric field had the focus: its key filter took the key. Menu
+// mnemonics, F10 and the fields' own shortcuts work from every field of the page.
+TEST_F(ChamberEdits, AltFOpensTheFileMenuFromEveryField)
+{
+    QelNormTab* page = Page(0);
+    PumpUntil([] { return false; }, 200);
+    int opened = 0, closed = 0;
+    const auto onOpen = [&](wxMenuEvent& event) {
+        ++opened;
+        event.Skip();
+    };
+    const auto onClose = [&](wxMenuEvent& event) {
+        ++closed;
+        event.Skip();
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    std::vector<std::pair<const char*, wxTextCtrl*>> fields = {
+        {"micrometer", wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl)},
+        {"description", DescriptionOrUser(page, 0)},
+        {"user", DescriptionOrUser(page, 1)}};
+    for (int id = SettingsPanel::ID_TISSUE_LENGTH; id <= SettingsPanel::ID_DELAY_TIME; ++id)
+        fields.emplace_back("settings field", wxDynamicCast(page->FindWindow(id), wxTextCtrl));
+    GTestModalHook noBox;
+    wxUIActionSimulator input;
+    for (const auto& [name, field] : fields)
+    {
+        SCOPED_TRACE(testing::Message() << name << " " << (field ? field->GetId() : 0));
+        ASSERT_TRUE(field);
+        const wxString text = field->GetValue();
+        field->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000));
+        for (const auto& [key, modifiers] : {std::pair{int('f'), int(wxMOD_ALT)}, {int(WXK_F10), int(wxMOD_NONE)}})
+        {
+            SCOPED_TRACE(key == WXK_F10 ? "F10" : "Alt+F");
+            opened = closed = 0;
+            input.Char(key, modifiers);
+            EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 2000)) << "the File menu did not open";
+            if (opened)
+            {
+                input.Char(WXK_ESCAPE);
+                EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 3000)) << "the File menu did not close";
+            }
+            PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000);
+            EXPECT_EQ(field->GetValue(), text);
+        }
+        // The field's own shortcuts: cut all, paste it back.
+        input.Char('a', wxMOD_CONTROL);
+        input.Char('x', wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue().empty(); }, 2000)) << "Ctrl+A, Ctrl+X";
+        input.Char('v', wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 2000)) << "Ctrl+V";
+    }
+    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+    frame->Unbind(wxEVT_MENU_CLOSE, onClose);
+}
+
+// Puts the text on the clipboard, or into the selection that the middle mouse button pastes.
+void OfferForPaste(const wxString& text, bool primary)
+{
+    wxTheClipboard->UsePrimarySelection(primary);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
+// Empties the field as a user does: Ctrl+A, then Delete. False when the field did not take the
+// focus or stayed filled.
+bool ClearWithKeys(wxTextCtrl* field)
+{
+    field->SetFocus();
+    if (!PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000))
+        return false;
+    wxUIActionSimulator input;
+    input.Char('a', wxMOD_CONTROL);
+    input.Char(WXK_DELETE);
+    return PumpUntil([&] { return field->GetValue().empty(); }, 3000);
+}
+
+// Pastes the text with a middle click near the start of the field's first line.
+void MiddleClickPaste(wxTextCtrl* field, const wxString& text)
+{
+    OfferForPaste(text, true);
+    wxUIActionSimulator input;
+    input.MouseMove(field->GetScreenPosition() + wxPoint(12, field->GetCharHeight() / 2 + 6));
+    PumpUntil([] { return false; }, 50);
+    input.MouseClick(wxMOUSE_BTN_MIDDLE);
+}
+
+// A paste that did not fit the user field wiped it (the field refused the paste whole after the
+// selection it replaced was gone), and a middle-click paste into a full description pushed out the
+// user's own last characters. By every road a paste takes as much as fits and the user's own text
+// stays; the user field's limit follows its text down when a longer user from a file is shortened.
+TEST_F(ChamberEdits, PasteTakesWhatFitsAndKeepsTheUsersText)
+{
+    QelNormTab* page = Page(0);
+    PumpUntil([] { return false; }, 200);
+    wxTextCtrl* description = DescriptionOrUser(page, 0);
+    wxTextCtrl* user = DescriptionOrUser(page, 1);
+    ASSERT_TRUE(description && user);
+    const wxString settingsFile = GetSettingsDirectory().GetPath() + "/01 Settings.ini";
+    const wxString paste = "Dr. Jane Mary Doe-Smith";
+    GTestModalHook noBox;
+    wxUIActionSimulator input;
+    const auto leave = [&](wxTextCtrl* field) {
+        input.Char(WXK_TAB);
+        return PumpUntil([&] { return wxWindow::FindFocus() != field; }, 3000);
+    };
+
+    // Typed "alice", all selected, the long name pasted over it with Ctrl+V.
+    ASSERT_TRUE(EnterText(user, "alice", false));
+    ASSERT_TRUE(PumpUntil([&] { return user->GetValue() == "alice"; }, 3000));
+    OfferForPaste(paste, false);
+    input.Char('a', wxMOD_CONTROL);
+    PumpUntil([] { return false; }, 100);
+    input.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return user->GetValue() == paste.Left(20); }, 3000)) << user->GetValue();
+    ASSERT_TRUE(leave(user));
+    EXPECT_TRUE(FileText(settingsFile).Contains("User=" + paste.Left(20) + "\n")) << FileText(settingsFile);
+
+    // Into the emptied field, with Ctrl+V and with the middle button.
+    for (const bool middle : {false, true})
+    {
+        SCOPED_TRACE(middle ? "middle click" : "Ctrl+V");
+        ASSERT_TRUE(ClearWithKeys(user));
+        if (middle)
+            MiddleClickPaste(user, paste);
+        else
+        {
+            OfferForPaste(paste, false);
+            input.Char('v', wxMOD_CONTROL);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return user->GetValue() == paste.Left(20); }, 3000)) << user->GetValue();
+    }
+    ASSERT_TRUE(leave(user));
+
+    // A user of 30 characters from the settings: shortened by five, it does not grow back.
+    const wxString longUser = "Laboratory of Vascular Biology";
+    page->GetConfiguration().user = longUser;
+    page->TransferDataToWindow();
+    ASSERT_TRUE(PumpUntil([&] { return user->GetValue() == longUser; }, 3000));
+    user->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == user; }, 3000));
+    user->SetInsertionPointEnd();
+    for (int i = 0; i < 5; ++i)
+        input.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return user->GetValue() == longUser.Left(25); }, 3000));
+    input.Text("abcde");
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(user->GetValue(), longUser.Left(25));
+    ASSERT_TRUE(leave(user));
+
+    // A description of 195 characters ending in "abcde"; ten X pasted near its start by either road.
+    const wxString own = wxString('d', 190) + "abcde";
+    for (const bool middle : {true, false})
+    {
+        SCOPED_TRACE(middle ? "middle click" : "Ctrl+V");
+        ASSERT_TRUE(ClearWithKeys(description));
+        OfferForPaste(own, false);
+        input.Char('v', wxMOD_CONTROL);
+        ASSERT_TRUE(PumpUntil([&] { return description->GetValue() == own; }, 3000)) << description->GetValue();
+        if (middle)
+            MiddleClickPaste(description, wxString('X', 10));
+        else
+        {
+            input.MouseMove(description->GetScreenPosition() + wxPoint(12, description->GetCharHeight() / 2 + 6));
+            PumpUntil([] { return false; }, 50);
+            input.MouseClick();
+            PumpUntil([] { return false; }, 100);
+            OfferForPaste(wxString('X', 10), false);
+            input.Char('v', wxMOD_CONTROL);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return description->GetValue().length() == 200; }, 3000));
+        PumpUntil([] { return false; }, 200);
+        wxString text = description->GetValue();
+        EXPECT_EQ(text.Freq('X'), 5) << text;
+        text.Replace("X", "");
+        EXPECT_EQ(text, own);
+    }
+    ASSERT_TRUE(leave(description));
+    EXPECT_TRUE(FileText(settingsFile).Contains("User=" + longUser.Left(25) + "\n")) << FileText(settingsFile);
+}
 } // namespace

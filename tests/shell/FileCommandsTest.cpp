@@ -583,6 +583,7 @@ TEST_F(FileCommandsTest, LongUserFromADataFileShowsWhole)
     EXPECT_EQ(field->GetValue(), user);
     field->SetInsertionPointEnd();
     field->WriteText("x");
+    PumpUntil([] { return false; }, 50);
     EXPECT_EQ(field->GetValue(), user) << "not lengthened";
     Leave(field);
     EXPECT_EQ(Page(0)->GetConfiguration().user, user);
@@ -591,6 +592,7 @@ TEST_F(FileCommandsTest, LongUserFromADataFileShowsWhole)
     field->SetInsertionPointEnd();
     field->WriteText(wxString('u', 20));
     field->WriteText("x");
+    PumpUntil([] { return false; }, 50);
     EXPECT_EQ(field->GetValue(), wxString('u', 20)) << "20 characters as typed again";
 }
 

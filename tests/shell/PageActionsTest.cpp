@@ -227,6 +227,8 @@ protected:
             page->AddReading(kTyped[i], 0.5 + 1.5 * static_cast<double>(i));
     }
 
+    bool TypeOnPoints(int command, const char* micrometer, const char* force, OnlyTheReadingEditor& editors);
+
     // The middle of a cell of the row, on the screen.
     wxPoint CellOnScreen(int row) const
     {
@@ -381,6 +383,35 @@ void TypeInto(wxTextCtrl* field, const char* text)
     ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 3000)) << "typed \"" << text << "\"";
 }
 
+// On the page's points, with row 1 selected, opens the reading editor by the command (of the main
+// window, or the grid's change entry), types the force (nullptr: left as shown) and the micrometer
+// into it with real keys, and presses Return; whether the editor stayed open (it is cancelled then).
+bool PageActionsTest::TypeOnPoints(int command, const char* micrometer, const char* force,
+                                   OnlyTheReadingEditor& editors)
+{
+    page->ClearAllReadings();
+    PutPoints();
+    editors.refusals.clear();
+    grid->SelectRow(1);
+    bool stayedOpen = false;
+    WhileEditorOpen(
+        frame, [&] { command == ID_CHANGE_POINT ? SendMenu(command) : Command(command); },
+        [&](ChangeReading* editor) {
+            if (force)
+                TypeInto(EditorFields::Force(editor), force);
+            TypeInto(EditorFields::Micrometer(editor), micrometer);
+            wxUIActionSimulator().Char(WXK_RETURN);
+            PumpUntil([&] { return !editor->IsModal() || !editors.refusals.empty(); }, 3000);
+            PumpUntil([] { return false; }, 100);
+            stayedOpen = editor->IsModal();
+            if (stayedOpen)
+            {
+                EXPECT_EQ(EditorFields::Micrometer(editor)->GetValue(), micrometer);
+            }
+        });
+    return stayedOpen;
+}
+
 // An empty micrometer was taken as 0: File > Add manual reading with both fields empty and Return
 // added the point (0, 0.00), an inner circumference below zero from which every later result was
 // computed; clearing the micrometer in "Change point" moved the reading to 0 the same way. The
@@ -405,28 +436,126 @@ TEST_F(PageActionsTest, EditorRefusesAMicrometerNotAboveZero)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        page->ClearAllReadings();
-        PutPoints();
-        editors.refusals.clear();
-        grid->SelectRow(1);
-        bool stayedOpen = false;
-        WhileEditorOpen(
-            frame, [&] { c.command == ID_CHANGE_POINT ? SendMenu(c.command) : Command(c.command); },
-            [&](ChangeReading* editor) {
-                if (c.force)
-                    TypeInto(EditorFields::Force(editor), c.force);
-                TypeInto(EditorFields::Micrometer(editor), c.micrometer);
-                wxUIActionSimulator().Char(WXK_RETURN);
-                PumpUntil([&] { return !editor->IsModal() || !editors.refusals.empty(); }, 3000);
-                PumpUntil([] { return false; }, 100);
-                stayedOpen = editor->IsModal();
-            });
+        const bool stayedOpen = TypeOnPoints(c.command, c.micrometer, c.force, editors);
         const bool refused = c.readings.size() == 3;
         EXPECT_EQ(stayedOpen, refused);
         EXPECT_EQ(editors.refusals, refused ? std::vector<std::string>{refusal} : std::vector<std::string>{});
         EXPECT_EQ(Micrometers(page), c.readings);
         EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
         EXPECT_EQ(page->GetCalculation()->m_Readings.back().force, refused ? 5.0 : 0.0);
+    }
+}
+
+// The keys of the reading editor's fields and of the page's micrometer field must not be held back
+// where they leave the range or the decimals, so that another number than the one typed is taken
+// (123456 as 12345, a force of 2500 mN as 250, a micrometer of 1400.5 as 14005). Every key of a number reaches the
+// field; OK in the editor refuses a value out of range, or with more decimals than the field
+// shows, naming the field and its range, and the editor stays open; Add Point refuses a micrometer
+// out of range. Nothing is added or changed then; values in range are taken as typed.
+TEST_F(PageActionsTest, TypedReadingIsTakenOrRefusedWhole)
+{
+    const std::string micrometerRefusal = "Validation conflict: Micrometer must be a number from 1 to 99999.";
+    const std::string forceRefusal = "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00.";
+    const struct
+    {
+        const char* name;
+        int command; // of the main window, or the grid's change entry for row 1
+        const char* micrometer;
+        const char* force;
+        std::string refusal; // empty: taken
+        std::vector<double> readings;
+        double lastForce;
+    } cases[] = {
+        {"manual reading, micrometer 123456", ID_ADD_MANUAL_READING, "123456", "4", micrometerRefusal,
+         {1100, 1200, 1300}, 5.0},
+        {"manual reading, force 2500 mN", ID_ADD_MANUAL_READING, "1400", "2500", forceRefusal, {1100, 1200, 1300}, 5.0},
+        {"manual reading, force with three decimals", ID_ADD_MANUAL_READING, "1400", "12.345",
+         "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00 with at most 2 decimals.",
+         {1100, 1200, 1300}, 5.0},
+        {"manual reading, micrometer with a decimal", ID_ADD_MANUAL_READING, "1400.5", "4",
+         "Validation conflict: Micrometer must be a whole number from 1 to 99999.", {1100, 1200, 1300}, 5.0},
+        {"change point, micrometer 123456", ID_CHANGE_POINT, "123456", "2", micrometerRefusal, {1100, 1200, 1300}, 5.0},
+        {"change point, force 2500 mN", ID_CHANGE_POINT, "1150", "2500", forceRefusal, {1100, 1200, 1300}, 5.0},
+        {"manual reading in range", ID_ADD_MANUAL_READING, "99999", "1999.99", "", {1100, 1200, 1300, 99999},
+         1999.99},
+        {"change point in range", ID_CHANGE_POINT, "1150", "2.50", "", {1150, 1200, 1300}, 5.0},
+    };
+    OnlyTheReadingEditor editors;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool stayedOpen = TypeOnPoints(c.command, c.micrometer, c.force, editors);
+        EXPECT_EQ(stayedOpen, !c.refusal.empty());
+        EXPECT_EQ(editors.refusals, c.refusal.empty() ? std::vector<std::string>{} : std::vector{c.refusal});
+        EXPECT_EQ(Micrometers(page), c.readings);
+        EXPECT_EQ(page->GetCalculation()->m_X0, 1000);
+        EXPECT_EQ(page->GetCalculation()->m_Readings.back().force, c.lastForce);
+    }
+
+    // The page's field: 123456 and 1500.5 are out of bounds, 1500 opens the editor with 1500.
+    page->ClearAllReadings();
+    PutPoints();
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_TRUE(field);
+    for (const char* typed : {"123456", "1500.5"})
+    {
+        SCOPED_TRACE(typed);
+        MessageSeen seen;
+        wxTEST_DIALOG(
+            {
+                TypeInto(field, typed);
+                wxUIActionSimulator().Char(WXK_RETURN);
+                PumpUntil([&] { return !seen.message.empty(); }, 3000);
+            },
+            ExpectMessage(wxOK, &seen));
+        EXPECT_EQ(seen.message, "Reading is out of bounds");
+        EXPECT_EQ(field->GetValue(), typed);
+        EXPECT_EQ(Micrometers(page), (std::vector<double>{1100, 1200, 1300}));
+    }
+
+    wxString opened;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+        {
+            auto* editor = dynamic_cast<ChangeReading*>(top);
+            if (editor && editor->IsModal() && editor->IsShownOnScreen())
+            {
+                opened = EditorFields::Micrometer(editor)->GetValue();
+                editor->EndModal(wxID_CANCEL);
+            }
+        }
+    });
+    answer.Start(50);
+    TypeInto(field, "1500");
+    wxUIActionSimulator().Char(WXK_RETURN);
+    PumpUntil([&] { return !opened.empty(); }, 5000);
+    answer.Stop();
+    EXPECT_EQ(opened, "1500");
+}
+
+// Alt+C did not reach the editor's Cancel button while a number field had the focus: its key
+// filter took the key. The buttons' mnemonics work from both fields.
+TEST_F(PageActionsTest, EditorButtonMnemonicsWorkFromItsFields)
+{
+    OnlyTheReadingEditor editors;
+    for (const bool micrometer : {true, false})
+    {
+        SCOPED_TRACE(micrometer ? "micrometer" : "force");
+        bool ended = false;
+        int result = 0;
+        WhileEditorOpen(
+            frame, [&] { Command(ID_ADD_MANUAL_READING); },
+            [&](ChangeReading* editor) {
+                wxTextCtrl* field = micrometer ? EditorFields::Micrometer(editor) : EditorFields::Force(editor);
+                TypeInto(field, "12");
+                wxUIActionSimulator().Char('c', wxMOD_ALT);
+                ended = PumpUntil([&] { return !editor->IsModal(); }, 3000);
+                result = editor->GetReturnCode();
+            });
+        EXPECT_TRUE(ended) << "Alt+C did not close the editor";
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_TRUE(page->GetCalculation()->m_Readings.empty());
     }
 }
 } // namespace
