@@ -217,7 +217,7 @@ wxPanel* QelNormTab::CreateGridAndGraph()
 
 void QelNormTab::SetValidators()
 {
-    // Every digit typed reaches the field; Add Point judges the range.
+    // Every key of a number typed reaches the field; Add Point judges the range and the decimals.
     NumberValidator<wxIntegerValidator<double>> validator(&m_micrometer, 0, wxNUM_VAL_ZERO_AS_BLANK);
     validator.SetRange(0, MaxMicrometer);
     m_micrometerCtrl->SetValidator(validator);
