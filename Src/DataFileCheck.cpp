@@ -275,8 +275,8 @@ bool IsBlank(const char* text, std::size_t length)
 // One pass of the parser over a file's bytes in the encoding given, whatever the file declares,
 // set up as the toolkit sets up its own (references to entities left unexpanded), checking the
 // bounds and building the document node by node. Every node is appended after the last child of
-// its parent, every attribute list is linked from the parser's array last attribute first, and a text reported in
-// pieces is joined in one buffer: nothing walks a list.
+// its parent, every attribute list is linked from the parser's array last attribute first, and a
+// text reported in pieces is joined in one buffer: nothing walks a list.
 class Pass
 {
 public:
