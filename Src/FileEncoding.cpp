@@ -242,7 +242,7 @@ const struct
     {"MS_Kanji", "WINDOWS-31J"},
     {"csShiftJIS", "WINDOWS-31J"},
     {"x-sjis", "WINDOWS-31J"},
-    // Code page 936 is GBK; GB18030 holds all of it but its euro sign, which is taken apart.
+    // Code page 936 is GBK; GB18030 holds all of it but the euro sign at 0x80, which Decode reads.
     {"GB2312", "GB18030"},
     {"EUC-CN", "GB18030"},
     {"EUCCN", "GB18030"},
@@ -324,6 +324,7 @@ bool ConverterOf(const std::string& name, Converter& converter)
     return false;
 }
 
+// Whether the name is one of UTF-7's.
 bool SameAsUtf7(const std::string& name)
 {
     return SameName(name, "UTF-7") || SameName(name, "UTF7");
