@@ -1,6 +1,6 @@
 #include "DataFileCheck.h"
+#include "FileEncoding.h"
 
-#include <wx/strconv.h>
 #include <wx/xml/xml.h>
 
 #include <expat.h>
@@ -17,250 +17,6 @@
 
 namespace
 {
-// How the bytes of a file are read: the encoding the parser reads them in, or the text decoded
-// from them, and the bytes of a byte-order mark before them.
-struct Reading
-{
-    enum Kind
-    {
-        // Read by the parser in the encoding named, which it knows itself.
-        Parsed,
-        // Decoded whole into UTF-8 by the toolkit's converter for the encoding named, then parsed.
-        Decoded,
-        // Refused with the result given.
-        Refused,
-    };
-    Kind kind = Parsed;
-    std::string encoding = "UTF-8";
-    std::size_t mark = 0;
-    // Whether the XML declaration named the encoding: the text decoded must then start with that
-    // declaration.
-    bool declared = false;
-};
-
-bool StartsWith(const char* data, std::size_t size, const char* prefix, std::size_t length)
-{
-    return size >= length && std::memcmp(data, prefix, length) == 0;
-}
-
-// The character of an EBCDIC byte among those an XML declaration is written with (letters,
-// digits, blanks, line ends and the declaration's punctuation, which every EBCDIC code page puts
-// at the same bytes); 0 for any other byte.
-char FromEbcdic(unsigned char byte)
-{
-    static const struct
-    {
-        unsigned char first;
-        const char* characters;
-    } runs[] = {
-        {0x81, "abcdefghi"}, {0x91, "jklmnopqr"}, {0xA2, "stuvwxyz"},  {0xC1, "ABCDEFGHI"},
-        {0xD1, "JKLMNOPQR"}, {0xE2, "STUVWXYZ"},  {0xF0, "0123456789"}, {0x4B, "."},
-        {0x4C, "<"},         {0x6F, "?"},         {0x6E, ">"},          {0x7E, "="},
-        {0x7F, "\""},        {0x7D, "'"},         {0x60, "-"},          {0x6D, "_"},
-        {0x7A, ":"},         {0x40, " "},         {0x05, "\t"},         {0x0D, "\r"},
-        {0x25, "\n"},
-    };
-    for (const auto& run : runs)
-    {
-        const std::size_t length = std::strlen(run.characters);
-        if (byte >= run.first && byte < run.first + length)
-            return run.characters[byte - run.first];
-    }
-    return 0;
-}
-
-// An ASCII letter, whatever the locale.
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Whether the text is an encoding's name as XML writes it: a letter, then letters, digits, '.',
-// '_' and '-'.
-bool IsEncodingName(const std::string& text)
-{
-    if (text.empty() || !IsLetter(text[0]))
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return IsLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-    });
-}
-
-// The value of the encoding in the XML declaration that head starts with (its characters, one a
-// byte); empty when head starts with no declaration, the declaration names no encoding, or it is
-// not well-formed (the parser then finds the fault itself).
-std::string DeclaredEncoding(const std::string& head)
-{
-    if (head.compare(0, 5, "<?xml") != 0 || head.size() < 6 || !IsSpace(head[5]))
-        return "";
-    std::size_t at = 5;
-    const auto skipSpace = [&head, &at] {
-        const std::size_t from = at;
-        while (at < head.size() && IsSpace(head[at]))
-            ++at;
-        return at > from;
-    };
-    while (true)
-    {
-        const bool spaced = skipSpace();
-        if (head.compare(at, 2, "?>") == 0 || !spaced)
-            return "";
-        const std::size_t nameStart = at;
-        while (at < head.size() && IsLetter(head[at]))
-            ++at;
-        const std::string name = head.substr(nameStart, at - nameStart);
-        skipSpace();
-        if (at >= head.size() || head[at] != '=')
-            return "";
-        ++at;
-        skipSpace();
-        if (at >= head.size() || (head[at] != '"' && head[at] != '\''))
-            return "";
-        const std::size_t close = head.find(head[at], at + 1);
-        if (close == std::string::npos)
-            return "";
-        if (name == "encoding")
-        {
-            const std::string value = head.substr(at + 1, close - at - 1);
-            return IsEncodingName(value) ? value : "";
-        }
-        at = close + 1;
-    }
-}
-
-// How to read the bytes: a byte-order mark decides the encoding; without one, a first character
-// of two or four bytes (UTF-16, UTF-32) does; otherwise the XML declaration names it (UTF-8 when
-// it names none), read from at most as many bytes as a declaration may take.
-Reading ReadingOf(const char* data, std::size_t size)
-{
-    const auto read = [](Reading::Kind kind, const std::string& encoding, std::size_t mark) {
-        Reading reading;
-        reading.kind = kind;
-        reading.encoding = encoding;
-        reading.mark = mark;
-        return reading;
-    };
-    // Byte-order marks, then the first character '<' in four bytes.
-    static const struct
-    {
-        const char* bytes;
-        std::size_t length;
-        Reading::Kind kind;
-        const char* encoding;
-        std::size_t mark;
-    } starts[] = {
-        {"\xEF\xBB\xBF", 3, Reading::Parsed, "UTF-8", 3},     {"\xFF\xFE\0\0", 4, Reading::Decoded, "UTF-32LE", 4},
-        {"\0\0\xFE\xFF", 4, Reading::Decoded, "UTF-32BE", 4}, {"\xFF\xFE", 2, Reading::Parsed, "UTF-16LE", 2},
-        {"\xFE\xFF", 2, Reading::Parsed, "UTF-16BE", 2},       {"<\0\0\0", 4, Reading::Decoded, "UTF-32LE", 0},
-        {"\0\0\0<", 4, Reading::Decoded, "UTF-32BE", 0},
-    };
-    for (const auto& start : starts)
-    {
-        if (StartsWith(data, size, start.bytes, start.length))
-            return read(start.kind, start.encoding, start.mark);
-    }
-    // A first character of two bytes.
-    if (size >= 2 && (data[0] == 0 || data[1] == 0))
-        return read(Reading::Parsed, data[0] == 0 ? "UTF-16BE" : "UTF-16LE", 0);
-
-    // The declaration is reported as one value: a longer one is refused by the pass, whatever it
-    // names.
-    const std::size_t length = std::min(size, DataFileCheck::MaxValueLength);
-    std::string head(data, length);
-    const bool ebcdic = StartsWith(data, size, "\x4C\x6F\xA7\x94", 4);
-    if (ebcdic)
-    {
-        for (char& c : head)
-            c = FromEbcdic(static_cast<unsigned char>(c));
-    }
-    const std::string declared = DeclaredEncoding(head);
-    if (declared.empty())
-    {
-        if (!ebcdic)
-            return read(Reading::Parsed, "UTF-8", 0);
-        return read(Reading::Refused, "", 0);
-    }
-    // The encodings of one byte a character that the parser knows under these names.
-    for (const char* known : {"UTF-8", "ISO-8859-1", "US-ASCII"})
-    {
-        if (wxString(declared).IsSameAs(known, false))
-            return read(Reading::Parsed, known, 0);
-    }
-    Reading reading = read(Reading::Decoded, declared, 0);
-    reading.declared = true;
-    return reading;
-}
-
-// Appends the character as UTF-8; false for a value that is no character.
-bool AppendUtf8(std::string& text, std::uint32_t c)
-{
-    if (c < 0x80)
-        text += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        if (c >= 0xD800 && c < 0xE000)
-            return false;
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x110000)
-    {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-        return false;
-    return true;
-}
-
-// The bytes decoded whole by the toolkit's converter for the encoding, as UTF-8 in text: Accepted,
-// Unusable when the toolkit knows no such encoding or the bytes are not text in it (an undefined
-// byte, a character cut off), TooLarge when they hold more characters than the bound.
-DataFileCheck::Result Decode(const std::string& encoding, const char* data, std::size_t size, std::string& text)
-{
-    const wxCSConv converter(wxString::FromUTF8(encoding));
-    if (!converter.IsOk())
-        return DataFileCheck::Unusable;
-    // The length is given, so the converter looks for no terminating NUL. Nearly every encoding
-    // takes at least a byte a character: the text is decoded at once into room for as many
-    // characters as bytes, and counted first only where that is not enough room.
-    std::vector<wchar_t> characters(std::min(size, DataFileCheck::MaxDecodedCharacters));
-    std::size_t count = size == 0 ? 0 : converter.ToWChar(characters.data(), characters.size(), data, size);
-    if (count == wxCONV_FAILED)
-    {
-        count = converter.ToWChar(nullptr, 0, data, size);
-        if (count == wxCONV_FAILED)
-            return DataFileCheck::Unusable;
-        if (count > DataFileCheck::MaxDecodedCharacters)
-            return DataFileCheck::TooLarge;
-        characters.resize(count);
-        if (converter.ToWChar(characters.data(), count, data, size) != count)
-            return DataFileCheck::Unusable;
-    }
-    characters.resize(count);
-    text.clear();
-    text.reserve(count + count / 2);
-    for (const wchar_t c : characters)
-    {
-        if (!AppendUtf8(text, static_cast<std::uint32_t>(c)))
-            return DataFileCheck::Unusable;
-    }
-    return DataFileCheck::Accepted;
-}
-
 // Whether the UTF-8 bytes are blanks only, as the toolkit judges text it drops.
 bool IsBlank(const char* text, std::size_t length)
 {
@@ -571,28 +327,19 @@ DataFileCheck::Result DataFileCheck::ReadBytes(const void* data, std::size_t siz
     if (size > MaxFileSize)
         return TooLarge;
     const char* bytes = static_cast<const char*>(data);
-    const Reading reading = ReadingOf(bytes, size);
-    if (reading.kind == Reading::Refused)
-        return Unusable;
-    bytes += reading.mark;
-    size -= reading.mark;
-    // An encoding the parser does not know is decoded whole: the parser's own table for such an
-    // encoding maps one byte at a time, which holds for no encoding of two or more bytes a
-    // character.
-    std::string decoded;
-    std::string encoding = reading.encoding;
-    if (reading.kind == Reading::Decoded)
+    FileEncoding text(MaxValueLength, MaxDecodedCharacters);
+    switch (text.Read(bytes, size))
     {
-        const Result result = Decode(reading.encoding, bytes, size, decoded);
-        if (result != Accepted)
-            return result;
-        // A declaration read in the wrong width or code page does not read as itself.
-        if (reading.declared && decoded.compare(0, 5, "<?xml") != 0)
-            return Unusable;
-        bytes = decoded.data();
-        size = decoded.size();
-        encoding = "UTF-8";
+    case FileEncoding::Readable:
+        break;
+    case FileEncoding::NotText:
+        return Unusable;
+    case FileEncoding::TooManyCharacters:
+        return TooLarge;
     }
+    bytes = text.Bytes();
+    size = text.Size();
+    const std::string& encoding = text.ParserEncoding();
     // A file that may hold more nodes than the bound is checked before anything is built: its
     // refusal then costs what the parsing costs, not the building of a quarter of a million nodes.
     if (MostNodes(bytes, size) > MaxElements)

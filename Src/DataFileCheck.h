@@ -23,8 +23,9 @@ public:
     enum Result
     {
         Accepted = 0,
-        // Unreadable, in an encoding the toolkit does not know, not text in its encoding (an
-        // undefined byte, a character cut off), or not well-formed XML before any bound was passed.
+        // Unreadable, in an encoding no converter knows by the name given, not text in its
+        // encoding (an undefined byte, a character cut off, a surrogate that pairs with nothing),
+        // or not well-formed XML before any bound was passed.
         Unusable = 1,
         // More bytes than MaxFileSize, or more characters than MaxDecodedCharacters.
         TooLarge = 6,

@@ -2,12 +2,14 @@
 // parser reports in pieces, the order of faults, encodings the parser does not know, the document
 // it builds against the toolkit's own, and files checked from disk without reading them whole.
 #include "DataFileCheck.h"
+#include "CommandOutput.h"
 #include "Encoded.h"
 #include "Repeat.h"
 #include "SavedDataFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
+#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include <chrono>
@@ -158,6 +160,17 @@ struct Encoding
     std::string read;
 };
 
+// Each case's bytes read as its text, or are refused as it says.
+template <typename Cases>
+void ExpectRead(const Cases& cases)
+{
+    for (const Encoding& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextRead(c.bytes), wxString::FromUTF8(c.read));
+    }
+}
+
 // Every encoding the toolkit has a converter for is decoded whole: a character of any number of
 // bytes reads as itself, markup right after a character stays markup, and bytes that are no text
 // in the encoding, or a declaration that does not read as itself, refuse the file. A byte-order
@@ -170,7 +183,9 @@ TEST(DataFileCheckTest, EncodingsOfTheToolkitAreRead)
         {"UTF-8 spelled utf8", Declaration("utf8") + "<a>" + mixed + "</a>", mixed},
         {"windows-1252", Declaration("windows-1252") + "<a>\x80 \xE9</a>", "€ é"},
         {"windows-1252, a byte it leaves undefined", Declaration("windows-1252") + "<a>\x80 \x81 \xE9</a>", unusable},
-        {"Shift_JIS", Declaration("Shift_JIS") + "<a v=\"\x83\x4E\">\x93\xFA\x96\x7B \x5C</a>", "日本 ¥"},
+        // Read as Windows' code page 932, as Windows and the web read the label: 0x5C is the
+        // backslash, 0x7E the tilde.
+        {"Shift_JIS", Declaration("Shift_JIS") + "<a v=\"\x83\x4E\">\x93\xFA\x96\x7B \x5C\x7E</a>", "日本 \\~"},
         {"Shift_JIS names", Declaration("Shift_JIS") + "<\x93\xFA\x96\x7B>x</\x93\xFA\x96\x7B>", "x"},
         {"Shift_JIS from iconv", InEncoding("SHIFT_JIS", "Shift_JIS", "血管 ﾗｯﾄ"), "血管 ﾗｯﾄ"},
         {"Shift_JIS, a lead byte before a blank", Declaration("Shift_JIS") + "<a>\x81\x20</a>", unusable},
@@ -209,10 +224,130 @@ TEST(DataFileCheckTest, EncodingsOfTheToolkitAreRead)
          Declaration("TSCII") + "<a>" + std::string(DataFileCheck::MaxDecodedCharacters / 4 + 1, '\x82') + "</a>",
          "(error: 6)"},
     };
-    for (const Encoding& c : cases)
+    ExpectRead(cases);
+}
+
+// What a character is cannot be left to guessing: a surrogate that pairs with nothing or a value
+// beyond Unicode, a byte above 0x7F under any name of ASCII, and an encoding's name that is only
+// the start of a known one each refuse the file, where a reading would change or lose characters.
+TEST(DataFileCheckTest, TextsThatAreNoCharactersAreRefused)
+{
+    const std::string unusable = "(error: 1)";
+    const std::string utf16le = Encoded("<a>", "UTF-16LE");
+    const std::string utf16be = Encoded("<a>", "UTF-16BE");
+    const std::string close16le = Encoded("</a>", "UTF-16LE");
+    const std::string close16be = Encoded("</a>", "UTF-16BE");
+    std::vector<Encoding> cases = {
+        {"UTF-16LE, a high surrogate before a letter",
+         "\xFF\xFE" + utf16le + std::string("\x00\xD8\x42\x00", 4) + close16le, unusable},
+        {"UTF-16LE without a mark, a high surrogate before a letter",
+         utf16le + std::string("\x00\xD8\x42\x00", 4) + close16le, unusable},
+        {"UTF-16BE, a high surrogate before a letter",
+         "\xFE\xFF" + utf16be + std::string("\xD8\x00\x00\x42", 4) + close16be, unusable},
+        {"UTF-16BE without a mark, a high surrogate before markup", utf16be + std::string("\xDB\xFF", 2) + close16be,
+         unusable},
+        {"UTF-16LE, two high surrogates", utf16le + std::string("\x00\xD8\x00\xD8\x00\xDC", 6) + close16le, unusable},
+        {"UTF-16LE, a low surrogate alone", utf16le + std::string("\x00\xDC", 2) + close16le, unusable},
+        {"UTF-16LE, a surrogate pair", utf16le + std::string("\x3D\xD8\x00\xDE", 4) + close16le, "😀"},
+        {"UTF-32LE, a value beyond Unicode", Encoded("\uFEFF<a>", "UTF-32LE") + std::string("\x00\x00\x11\x00", 4) +
+             Encoded("</a>", "UTF-32LE"), unusable},
+        {"UTF-32BE, a surrogate", Encoded("<a>", "UTF-32BE") + std::string("\x00\x00\xD8\x00", 4) +
+             Encoded("</a>", "UTF-32BE"), unusable},
+        {"UTF-8, a surrogate", "<a>\xED\xA0\x80</a>", unusable},
+        {"UTF-8, a value beyond Unicode", "<a>\xF4\x90\x80\x80</a>", unusable},
+        {"utf8, a surrogate", Declaration("utf8") + "<a>\xED\xA0\x80</a>", unusable},
+        // The name must be one the converter knows as it is, not the start of one.
+        {"windows-1252x", Declaration("windows-1252x") + "<a>caf\xE9</a>", unusable},
+        {"CP1252abc", Declaration("CP1252abc") + "<a>caf\xE9</a>", unusable},
+        {"ISO-8859-1x", Declaration("ISO-8859-1x") + "<a>caf\xE9</a>", unusable},
+        {"ISO-8859-01", Declaration("ISO-8859-01") + "<a>caf\xE9</a>", unusable},
+        {"cp1252", Declaration("cp1252") + "<a>caf\xE9</a>", "café"},
+        {"a name only the toolkit knows", Declaration("euc_jp") + "<a>\xC6\xFC</a>", "日"},
+    };
+    // ASCII under every name, as the converter and the toolkit name it.
+    for (const char* name : {"ASCII", "ANSI_X3.4-1968", "C", "POSIX", "US-ASCII", "us", "ISO646-US", "IBM367", "cp367",
+                             "csASCII", "iso-ir-6", "ISO_646.irv:1991", "ascii", "posix"})
+    {
+        cases.push_back({name, Declaration(name) + "<a>caf\xC3\xA9</a>", unusable});
+        cases.push_back({name, Declaration(name) + "<a>caf\xE9</a>", unusable});
+    }
+    for (const char* name : {"ASCII", "ANSI_X3.4-1968", "C", "POSIX", "us", "csASCII"})
+        cases.push_back({name, Declaration(name) + "<a>cafe</a>", "cafe"});
+    ExpectRead(cases);
+}
+
+// The labels Windows' XML writers put on their code pages (Shift_JIS on 932, GB2312 on 936, the
+// EUC-KR family on 949) are read as those code pages, which the web's encoding standard reads them
+// as too: a character of the code page beyond the labelled set reads as written.
+TEST(DataFileCheckTest, LabelsAreReadAsWindowsCodePages)
+{
+    const Encoding cases[] = {
+        {"Shift_JIS, code page 932", Declaration("Shift_JIS") + "<a>\x87\x40 \x93\xFA</a>", "① 日"},
+        {"SJIS", Declaration("SJIS") + "<a>\x87\x40</a>", "①"},
+        {"MS_Kanji", Declaration("MS_Kanji") + "<a>\xFA\x40</a>", "ⅰ"},
+        {"csShiftJIS", Declaration("csShiftJIS") + "<a>\xED\x40</a>", "纊"},
+        {"x-sjis", Declaration("x-sjis") + "<a>\x87\x40</a>", "①"},
+        {"Shift_JIS written by iconv as code page 932", InEncoding("WINDOWS-31J", "Shift_JIS", "①～＼"),
+         "①～＼"},
+        {"GB2312, GBK", Declaration("GB2312") + "<a>\xE9\x46</a>", "镕"},
+        {"GB2312, code page 936's euro", Declaration("GB2312") + "<a>\x80 5</a>", "€ 5"},
+        {"GB2312, four bytes", InEncoding("GB18030", "GB2312", "𠀀 ḿ"), "𠀀 ḿ"},
+        {"EUC-CN", Declaration("EUC-CN") + "<a>\xE9\x46</a>", "镕"},
+        {"GBK, the euro", Declaration("GBK") + "<a>\x80</a>", "€"},
+        {"GB18030, the euro", Declaration("GB18030") + "<a>\x80\xA2\xE3</a>", "€€"},
+        {"GB2312 from iconv as GBK", InEncoding("GBK", "gb2312", "镕 血管"), "镕 血管"},
+        {"EUC-KR, code page 949", Declaration("EUC-KR") + "<a>\x81\x41 \xB0\xA1</a>", "갂 가"},
+        {"eucKR", Declaration("eucKR") + "<a>\x81\x41</a>", "갂"},
+        {"ks_c_5601-1987", Declaration("ks_c_5601-1987") + "<a>\x81\x41</a>", "갂"},
+        {"EUC-KR from iconv as code page 949", InEncoding("UHC", "EUC-KR", "갂똠 가"), "갂똠 가"},
+        // Big5 is read as code page 950 already: its euro and box drawing.
+        {"Big5, code page 950", Declaration("Big5") + "<a>\xA3\xE1\xF9\xF9</a>", "€═"},
+    };
+    ExpectRead(cases);
+}
+
+// UTF-7 is read whether the declaration's '<' is written as it is or in the encoding's base64,
+// as the C library's converter writes it; only a declaration that names UTF-7 makes it so.
+TEST(DataFileCheckTest, Utf7IsReadAsWritten)
+{
+    const std::string text = "Gefäß & <µm> 血管";
+    const std::string escaped = "Gefäß &amp; &lt;µm&gt; 血管";
+    const Encoding cases[] = {
+        {"as iconv writes it", InEncoding("UTF-7", "UTF-7", escaped), text},
+        {"as iconv writes it, with a mark", InEncoding("UTF-7", "UTF-7", escaped, "\uFEFF"), text},
+        {"named utf7", InEncoding("UTF-7", "utf7", escaped), text},
+        {"a literal '<'", Declaration("UTF-7") + "<a>Gef+AOQA3w-</a>", "Gefäß"},
+        {"naming UTF-8", InEncoding("UTF-7", "UTF-8", escaped), "(error: 1)"},
+        {"naming no encoding", Encoded("<?xml version=\"1.0\"?><a>x</a>", "UTF-7"), "(error: 1)"},
+        {"no declaration", Encoded("<a>x</a>", "UTF-7"), "(error: 1)"},
+        {"not UTF-7", "+ADw?xml version=\"1.0\" encoding=\"UTF-7\"?><a>\xE9</a>", "(error: 1)"},
+    };
+    ExpectRead(cases);
+}
+
+// TSCII writes up to four characters with one byte; the characters of the text decoded are
+// counted exactly, wherever a byte's characters fall in the converter's output.
+TEST(DataFileCheckTest, DecodedCharactersAreCountedExactly)
+{
+    // "<b>" and "</b>" around 600 bytes that are four characters each.
+    const std::string element = "<b>" + std::string(600, '\x82') + "</b>";
+    const size_t elementCharacters = 7 + 4 * 600;
+    const std::string open = Declaration("TSCII") + "<a>";
+    const std::string close = "</a>";
+    const size_t fixed = open.size() + close.size();
+    const size_t elements = (DataFileCheck::MaxDecodedCharacters - fixed) / elementCharacters;
+    const size_t blanks = DataFileCheck::MaxDecodedCharacters - fixed - elements * elementCharacters;
+    const std::string body = Repeat(element, elements);
+    const Case cases[] = {
+        {"at the bound", open + std::string(blanks, ' ') + body + close, DataFileCheck::Accepted},
+        {"one past the bound", open + std::string(blanks + 1, ' ') + body + close, DataFileCheck::TooLarge},
+        {"a byte's characters past the bound", open + std::string(blanks, ' ') + body + "\x82" + close,
+         DataFileCheck::TooLarge},
+    };
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TextRead(c.bytes), wxString::FromUTF8(c.read));
+        EXPECT_EQ(Check(c.bytes), c.result);
     }
 }
 
@@ -378,6 +513,51 @@ TEST_F(DataFileCheckFileTest, FileReadInChunksGivesWhatItsBytesGive)
         SCOPED_TRACE(c.name);
         Write(c.bytes);
         EXPECT_EQ(Read(), c.result);
+    }
+}
+
+// A description saved by the toolkit's writer as the program saves it, then converted by the
+// iconv tool into an encoding whose declaration names it, opens with the description as typed.
+TEST_F(DataFileCheckFileTest, FilesConvertedByIconvReadBack)
+{
+    const struct
+    {
+        const char* tool;
+        const char* declared;
+        const char* description;
+    } cases[] = {
+        {"TSCII", "TSCII", "ஸ்ரீ"},
+        {"UTF-7", "UTF-7", "Gefäß <5 µm> & 血管"},
+        {"WINDOWS-31J", "Shift_JIS", "① 血管 ～"},
+        {"GBK", "GB2312", "镕 血管"},
+        {"UHC", "EUC-KR", "갂 혈관"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tool);
+        const std::string description = Repeat(c.description, std::string(c.tool) == "TSCII" ? 100 : 1);
+        auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Normalization");
+        auto* chamber = new wxXmlNode(root, wxXML_ELEMENT_NODE, "Chamber");
+        auto* settings = new wxXmlNode(chamber, wxXML_ELEMENT_NODE, "Settings");
+        auto* element = new wxXmlNode(settings, wxXML_ELEMENT_NODE, "Description");
+        new wxXmlNode(element, wxXML_TEXT_NODE, "", wxString::FromUTF8(description));
+        wxXmlDocument saved;
+        saved.SetRoot(root);
+        wxStringOutputStream out(nullptr, wxConvUTF8);
+        ASSERT_TRUE(saved.Save(out, 2));
+        std::string utf8 = out.GetString().ToStdString(wxConvUTF8);
+        const std::string declaration = "encoding=\"UTF-8\"";
+        ASSERT_NE(utf8.find(declaration), std::string::npos);
+        utf8.replace(utf8.find(declaration), declaration.size(), "encoding=\"" + std::string(c.declared) + "\"");
+        Write(utf8);
+        const std::string converted = path + ".converted";
+        const auto run = RunCommand("iconv -f UTF-8 -t " + std::string(c.tool) + " '" + path + "' > '" + converted +
+                                    "' && mv '" + converted + "' '" + path + "'");
+        ASSERT_TRUE(run.first) << run.second;
+        wxXmlDocument document;
+        ASSERT_EQ(DataFileCheck::ReadFile(path, document), DataFileCheck::Accepted);
+        const wxXmlNode* read = document.GetRoot()->GetChildren()->GetChildren()->GetChildren();
+        EXPECT_EQ(read->GetNodeContent().ToStdString(wxConvUTF8), description);
     }
 }
 } // namespace

@@ -15,8 +15,8 @@ const char* const AppFolders[] = {"Src", "instrument", "graph", "forms"};
 
 // Src/ files of the core by name prefix, and of the shell by exact stem; every other Src/ file
 // belongs to the chamber page.
-const char* const CorePrefixes[] = {"Calculation",   "Configuration",    "DataFileCheck", "FileBounds",
-                                    "NumberFormat",  "ReadingsTestFile", "ReplacingFile", "ForceUnits"};
+const char* const CorePrefixes[] = {"Calculation",  "Configuration",    "DataFileCheck", "FileBounds", "FileEncoding",
+                                    "NumberFormat", "ReadingsTestFile", "ReplacingFile", "ForceUnits"};
 const char* const ShellStems[] = {"QelNorm", "QelNormFrame", "AboutDialog", "main"};
 
 struct FolderLayer
