@@ -137,6 +137,16 @@ void EnsureSettingsDirectory()
         wxFileName::Mkdir(dir.GetPath(wxPATH_GET_VOLUME), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
 }
 
+// Whether path is a symbolic link to something that is no plain file (a pipe, a device such as
+// /dev/null, a folder): a save would write in the place of what it names.
+bool LinksToNoFile(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    struct stat entry;
+    return ::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode) && ::stat(name, &entry) == 0 &&
+           !S_ISREG(entry.st_mode);
+}
+
 // A key of a settings file: its group ("" for none) and its name.
 struct IniKey
 {
@@ -184,7 +194,7 @@ std::string WithValues(SettingsText text, const std::vector<IniValue>& values)
 // file would then be beyond what is read: it is then written with the program's keys alone). A
 // missing file, or a pipe or a file beyond the bound in its place, is written whole. A file that
 // exists but could not be read, now or earlier in this run, is left as it is: its settings would be
-// lost. The old file gives way only to a complete
+// lost; so is what a link leads to that is no plain file. The old file gives way only to a complete
 // new one that has reached the disk, so a full disk or a power cut during a save never leaves a
 // settings file cut short or missing; a settings file that is a link stays one. On a failure the old
 // file stays as it was, and the failure goes to the handler: a folder in the file's place, say,
@@ -194,6 +204,13 @@ bool SaveIni(const wxString& path, const std::function<std::vector<IniValue>(boo
     if (UnreadFiles().count(path) != 0)
         return false;
     EnsureSettingsDirectory();
+    ReplaceOutcome outcome{ReplaceFailure::NotReplaceable, 0};
+    if (LinksToNoFile(path))
+    {
+        if (SaveFailureHandler())
+            SaveFailureHandler()(path, outcome);
+        return false;
+    }
     const SettingsFile file = ReadSettingsFile(path);
     if (file.state == SettingsFile::State::Unreadable)
     {
@@ -207,7 +224,7 @@ bool SaveIni(const wxString& path, const std::function<std::vector<IniValue>(boo
     std::string bytes = WithValues(kept ? file.text : SettingsText(), changed);
     if (bytes.size() > MaxSettingsFileSize)
         bytes = WithValues(SettingsText(), values(true));
-    const ReplaceOutcome outcome = ReplacingFile::WriteWhole(path, bytes);
+    outcome = ReplacingFile::WriteWhole(path, bytes);
     if (!outcome.Ok() && SaveFailureHandler())
         SaveFailureHandler()(path, outcome);
     return outcome.Ok();

@@ -807,6 +807,70 @@ TEST_F(ConfigurationTest, TextsAreReadAsWritten)
     unsetenv("USER");
 }
 
+// A settings file linked to a pipe or a device elsewhere: saving must not put a file in the place
+// of what the link names (a link to /dev/null would replace the system's). The link, and what it
+// names, stay as they are, and the failure is told; a link to a settings file is written through.
+TEST_F(ConfigurationTest, ALinkToWhatIsNoFileIsNeverWrittenThrough)
+{
+    const std::string elsewhere = home.Path() + "/elsewhere";
+    const struct
+    {
+        const char* name;
+        mode_t kind;
+        bool needsRoot;
+    } cases[] = {
+        {"a named pipe", S_IFIFO | 0600, false},
+        {"a device (the null device's numbers)", S_IFCHR | 0666, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue; // only root makes a device node
+        fs::remove_all(elsewhere);
+        fs::remove_all(home.SettingsDir());
+        fs::create_directories(elsewhere);
+        fs::create_directories(home.SettingsDir());
+        for (const char* name : {"01 Settings.ini", "Config.ini"})
+        {
+            const std::string target = elsewhere + "/" + name;
+            ASSERT_EQ(::mknod(target.c_str(), c.kind, ::makedev(1, 3)), 0) << std::strerror(errno);
+            fs::create_symlink(target, SettingsFile(name));
+        }
+        std::vector<std::pair<std::string, ReplaceFailure>> told;
+        SetSettingsSaveFailureHandler([&](const wxString& path, const ReplaceOutcome& outcome) {
+            told.emplace_back(path.ToStdString(), outcome.failure);
+        });
+
+        const auto started = std::chrono::steady_clock::now();
+        Configuration config(1);
+        ExpectDefaults(config);
+        config.eyePiece = 2.0;
+        config.Save();
+        AppConfiguration app;
+        app.Load();
+        app.unit = ForceUnitMode::Gram;
+        app.Save();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+        SetSettingsSaveFailureHandler({});
+
+        const std::vector<std::pair<std::string, ReplaceFailure>> expected = {
+            {SettingsFile("01 Settings.ini"), ReplaceFailure::NotReplaceable},
+            {SettingsFile("Config.ini"), ReplaceFailure::NotReplaceable}};
+        EXPECT_EQ(told, expected);
+        for (const char* name : {"01 Settings.ini", "Config.ini"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(fs::is_symlink(SettingsFile(name)));
+            struct stat status;
+            ASSERT_EQ(::lstat((elsewhere + "/" + name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & S_IFMT, c.kind & S_IFMT);
+        }
+        EXPECT_EQ(config.eyePiece, 2.0) << "the change is used all the same";
+        fs::remove_all(elsewhere);
+    }
+}
+
 namespace
 {
 // A chamber's file with texts of every width of UTF-8, and what it gives.
