@@ -84,7 +84,8 @@ bool IsUtf8Text(const std::string& bytes)
                 return false;
             c = (c << 6) | (next & 0x3F);
         }
-        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+        const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+        if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
             return false;
         i += length;
     }

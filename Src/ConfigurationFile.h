@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-// The text of a settings file line by line, as the file holds it. The toolkit's INI reader reads
-// what it is given in one encoding and drops what it cannot take: a file of UTF-16 fails whole, one
-// byte that is not UTF-8 makes it read every line as Latin-1, a NUL ends what it reads. Here each
-// line is judged alone: the reader is given only the lines it reads exactly, and a save changes the
-// lines of the keys it sets and keeps every other line byte for byte.
+// The text of a settings file line by line, as the file holds it. Each line is judged alone: the
+// INI reader is given only the lines it reads exactly (so that one line that is not UTF-8, or holds
+// a NUL, costs neither the other lines nor its own bytes), and a save changes the lines of the keys
+// it sets and keeps every other line byte for byte.
 class SettingsText
 {
 public:

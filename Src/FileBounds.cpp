@@ -56,7 +56,8 @@ BoundedRead ReadPlainFile(const wxString& path, std::uint64_t maxBytes)
         for (;;)
         {
             const std::uint64_t room = maxBytes + 1 - file.bytes.size();
-            const ssize_t count = ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room)));
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room));
+            const ssize_t count = ::read(fd, buffer, wanted);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)

@@ -875,7 +875,8 @@ namespace
 {
 // A chamber's file with texts of every width of UTF-8, and what it gives.
 const std::string kWideFile = "eyePiece=2.5\n[Sounds]\nfileName=/home/u/Ger\xC3\xA4usch.wav\nfriendlyName=Gong\n"
-                              "[Info]\nDescription=Gef\xC3\xA4\xC3\x9F \xE2\x82\xAC \xF0\x9D\x84\x9E $HOME\nUser=Zo\xC3\xAB\n";
+                              "[Info]\nDescription=Gef\xC3\xA4\xC3\x9F \xE2\x82\xAC \xF0\x9D\x84\x9E $HOME\n"
+                              "User=Zo\xC3\xAB\n";
 
 void ExpectWideFileSettings(const Configuration& config)
 {
@@ -967,7 +968,8 @@ TEST_F(ConfigurationTest, ALineThatIsNoTextKeepsItsDefaultAndItsBytes)
              c.description = Utf8("Gef\xC3\xA4\xC3\x9F");
              c.user = "Ann";
          }},
-        {"a NUL in a value", "delayTime=60\n[Info]\nDescription=Rat" + nul + "aorta\nUser=Ann\n[Sounds]\nfileName=/s/bell.wav\n",
+        {"a NUL in a value",
+         "delayTime=60\n[Info]\nDescription=Rat" + nul + "aorta\nUser=Ann\n[Sounds]\nfileName=/s/bell.wav\n",
          [](Configuration& c) {
              c.user = "Ann";
              c.soundFileName = c.soundFriendlyName = L"/s/bell.wav";
@@ -975,7 +977,8 @@ TEST_F(ConfigurationTest, ALineThatIsNoTextKeepsItsDefaultAndItsBytes)
         {"a NUL at the start of the file", nul + "\ndelayTime=60\neyePiece=2.5\n",
          [](Configuration& c) { c.eyePiece = 2.5; }},
         {"a group header that is not UTF-8 hides its keys",
-         "delayTime=60\n[Sounds]\nfileName=/s/a.wav\n[Info\xFF]\nfileName=/s/other.wav\nUser=Bob\n[Info]\nDescription=rat\n",
+         "delayTime=60\n[Sounds]\nfileName=/s/a.wav\n[Info\xFF]\nfileName=/s/other.wav\nUser=Bob\n"
+         "[Info]\nDescription=rat\n",
          [](Configuration& c) {
              c.soundFileName = c.soundFriendlyName = L"/s/a.wav";
              c.description = "rat";
@@ -1075,7 +1078,8 @@ TEST_F(ConfigurationTest, ASavedSettingTakesTheLineItWasReadFrom)
         {"[Info] ; texts\nUser=a\n[Sounds]\nfileName=/s/a.wav\n", [](Configuration& c) { c.description = "d"; },
          "[Info] ; texts\nUser=a\nDescription=d\n[Sounds]\nfileName=/s/a.wav\n"},
         {"; only a comment", [](Configuration& c) { c.user = "Ann"; }, "; only a comment\n[Info]\nUser=Ann\n"},
-        {"[Sounds]\nfileName=/s/a.wav\n", [](Configuration& c) { c.ic = 0.5; }, "ic=0.5\n[Sounds]\nfileName=/s/a.wav\n"},
+        {"[Sounds]\nfileName=/s/a.wav\n", [](Configuration& c) { c.ic = 0.5; },
+         "ic=0.5\n[Sounds]\nfileName=/s/a.wav\n"},
         {"[Info]\nDescription=a\\qb\n", [](Configuration& c) { c.user = "u"; }, "[Info]\nDescription=a\\qb\nUser=u\n"},
         {"[Info]\nDescription=old\n", [](Configuration& c) { c.description = " C:\\new\t\"x\" "; },
          "[Info]\nDescription=\" C:\\\\new\\t\\\"x\\\" \"\n"},
