@@ -1,5 +1,6 @@
 #include "Configuration.h"
 
+#include "ConfigurationFile.h"
 #include "FileBounds.h"
 #include "NumberFormat.h"
 #include "ReplacingFile.h"
@@ -11,15 +12,15 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 AppConfiguration* g_appConfiguration = nullptr;
 
@@ -39,68 +40,42 @@ struct SettingsFile
     {
         Missing,    // nothing at the name
         NotOurs,    // a folder, a pipe, a device or a file beyond the bound: not read
-        Unreadable, // a file that exists but could not be read
+        Unreadable, // a file that exists but could not be read, or is no text in its encoding
         Read,
     };
     State state = State::Missing;
     int error = 0;     // why an Unreadable file could not be read
-    std::string bytes; // what a Read file holds
+    SettingsText text; // what a Read file holds
 };
-
-SettingsFile Unreadable(int error)
-{
-    SettingsFile file;
-    file.state = SettingsFile::State::Unreadable;
-    file.error = error;
-    return file;
-}
 
 // Reads the settings file at path whole. An entry that is no plain file is judged without being
 // opened (opening a device may do something), and a pipe is never waited on.
 SettingsFile ReadSettingsFile(const wxString& path)
 {
     SettingsFile file;
-    const wxCharBuffer name = path.fn_str();
-    struct stat status;
-    if (::stat(name, &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? file : Unreadable(errno);
-    file.state = SettingsFile::State::NotOurs;
-    if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) > MaxSettingsFileSize)
-        return file;
-
-    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? SettingsFile() : Unreadable(errno);
-    // Something else may have taken the name since it was measured: the bound holds for what is read.
-    int error = 0;
-    if (::fstat(fd, &status) != 0)
-        error = errno;
-    else if (S_ISREG(status.st_mode))
+    const BoundedRead read = ReadPlainFile(path, MaxSettingsFileSize);
+    switch (read.outcome)
     {
-        char buffer[16 * 1024];
-        while (file.bytes.size() <= MaxSettingsFileSize)
+    case BoundedRead::Outcome::Missing:
+        break;
+    case BoundedRead::Outcome::NotPlain:
+    case BoundedRead::Outcome::TooLarge:
+        file.state = SettingsFile::State::NotOurs;
+        break;
+    case BoundedRead::Outcome::Failed:
+        file.state = SettingsFile::State::Unreadable;
+        file.error = read.error;
+        break;
+    case BoundedRead::Outcome::Read:
+        file.state = SettingsFile::State::Read;
+        // A file marked as UTF-16 or UTF-32 whose bytes are not text in it cannot be read as written.
+        if (!file.text.Parse(read.bytes))
         {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-            {
-                error = errno;
-                break;
-            }
-            if (count == 0)
-            {
-                file.state = SettingsFile::State::Read;
-                break;
-            }
-            file.bytes.append(buffer, static_cast<size_t>(count));
+            file.state = SettingsFile::State::Unreadable;
+            file.error = EILSEQ;
         }
+        break;
     }
-    ::close(fd);
-    if (error != 0)
-        return Unreadable(error);
-    if (file.state != SettingsFile::State::Read)
-        file.bytes.clear();
     return file;
 }
 
@@ -125,11 +100,14 @@ void MarkUnread(const wxString& path, int error)
         ReadFailureHandler()(path, error);
 }
 
-// The INI text of bytes (UTF-8, or what the toolkit's automatic conversion makes of them).
-std::unique_ptr<wxFileConfig> ParseIni(const std::string& bytes)
+// The INI reader over what the file holds; a `$` is an ordinary character of a text.
+std::unique_ptr<wxFileConfig> ParseIni(const SettingsText& text)
 {
+    const std::string bytes = text.ReaderText();
     wxMemoryInputStream in(bytes.data(), bytes.size());
-    return std::make_unique<wxFileConfig>(in, wxConvAuto());
+    auto config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+    config->SetExpandEnvVars(false);
+    return config;
 }
 
 // What the settings file at path holds, or null when there is nothing to read: no file, no file
@@ -143,24 +121,13 @@ std::unique_ptr<wxFileConfig> LoadIni(const wxString& path)
         return nullptr;
     }
     UnreadFiles().erase(path);
-    return file.state == SettingsFile::State::Read ? ParseIni(file.bytes) : nullptr;
+    return file.state == SettingsFile::State::Read ? ParseIni(file.text) : nullptr;
 }
 
 std::function<void(const wxString&, const ReplaceOutcome&)>& SaveFailureHandler()
 {
     static std::function<void(const wxString&, const ReplaceOutcome&)> handler;
     return handler;
-}
-
-bool IniBytes(wxFileConfig& config, std::string& bytes)
-{
-    wxMemoryOutputStream memory;
-    if (!config.Save(memory, wxConvUTF8))
-        return false;
-    bytes.assign(memory.GetLength(), '\0');
-    if (!bytes.empty())
-        memory.CopyTo(&bytes[0], bytes.size());
-    return true;
 }
 
 void EnsureSettingsDirectory()
@@ -170,42 +137,97 @@ void EnsureSettingsDirectory()
         wxFileName::Mkdir(dir.GetPath(wxPATH_GET_VOLUME), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
 }
 
-// Writes the settings at path: write sets the program's keys in what the file holds (the keys it
-// does not know are kept, unless they would take the file beyond what is read). A file that exists
-// but could not be read, now or earlier in this run, is left as it is: its settings would be lost.
-// The old file gives way only to a complete new one that has reached the disk, so a full disk or a
-// power cut during a save never leaves a settings file cut short or missing; a settings file that
-// is a link stays one. On a failure the old file stays as it was, and the failure goes to the
-// handler: a folder in the file's place, say, would otherwise lose every settings change without a
-// word.
-void SaveIni(const wxString& path, const std::function<void(wxFileConfig&)>& write)
+// Whether path is a symbolic link to something that is no plain file (a pipe, a device such as
+// /dev/null, a folder): a save would write in the place of what it names.
+bool LinksToNoFile(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    struct stat entry;
+    return ::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode) && ::stat(name, &entry) == 0 &&
+           !S_ISREG(entry.st_mode);
+}
+
+// A key of a settings file: its group ("" for none) and its name.
+struct IniKey
+{
+    const char* group;
+    const char* name;
+};
+
+// A key a save sets, and its value as text.
+struct IniValue
+{
+    IniKey key;
+    wxString value;
+};
+
+// The line "key=value" exactly as the INI writer writes it (quoted and escaped so that the reader
+// gives the value back).
+std::string IniLine(const char* name, const wxString& value)
+{
+    wxMemoryInputStream empty(nullptr, 0);
+    wxFileConfig config(empty, wxConvUTF8);
+    config.DisableAutoSave();
+    config.Write(wxString("/") + name, value);
+    wxMemoryOutputStream memory;
+    std::string line;
+    if (config.Save(memory, wxConvUTF8))
+    {
+        line.assign(memory.GetLength(), '\0');
+        if (!line.empty())
+            memory.CopyTo(&line[0], line.size());
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+std::string WithValues(SettingsText text, const std::vector<IniValue>& values)
+{
+    for (const IniValue& value : values)
+        text.Set(value.key.group, value.key.name, IniLine(value.key.name, value.value));
+    return text.Bytes();
+}
+
+// Writes the settings at path: values(whole) gives the keys to set, every key when whole, and the
+// save changes their lines in what the file holds and keeps every other line as it is (unless the
+// file would then be beyond what is read: it is then written with the program's keys alone). A
+// missing file, or a pipe or a file beyond the bound in its place, is written whole. A file that
+// exists but could not be read, now or earlier in this run, is left as it is: its settings would be
+// lost; so is what a link leads to that is no plain file. The old file gives way only to a complete
+// new one that has reached the disk, so a full disk or a power cut during a save never leaves a
+// settings file cut short or missing; a settings file that is a link stays one. On a failure the old
+// file stays as it was, and the failure goes to the handler: a folder in the file's place, say,
+// would otherwise lose every settings change without a word. True when the file holds the values.
+bool SaveIni(const wxString& path, const std::function<std::vector<IniValue>(bool whole)>& values)
 {
     if (UnreadFiles().count(path) != 0)
-        return;
+        return false;
     EnsureSettingsDirectory();
+    ReplaceOutcome outcome{ReplaceFailure::NotReplaceable, 0};
+    if (LinksToNoFile(path))
+    {
+        if (SaveFailureHandler())
+            SaveFailureHandler()(path, outcome);
+        return false;
+    }
     const SettingsFile file = ReadSettingsFile(path);
     if (file.state == SettingsFile::State::Unreadable)
     {
         MarkUnread(path, file.error);
-        return;
+        return false;
     }
-    auto config = ParseIni(file.state == SettingsFile::State::Read ? file.bytes : std::string());
-    write(*config);
-    // Written here, never by the object's destructor.
-    config->DisableAutoSave();
-    std::string bytes;
-    ReplaceOutcome outcome{ReplaceFailure::WriteFailed, 0};
-    bool ok = IniBytes(*config, bytes);
-    if (ok && bytes.size() > MaxSettingsFileSize)
-    {
-        config = ParseIni(std::string());
-        write(*config);
-        ok = IniBytes(*config, bytes);
-    }
-    if (ok)
-        outcome = ReplacingFile::WriteWhole(path, bytes);
+    const bool kept = file.state == SettingsFile::State::Read;
+    const std::vector<IniValue> changed = values(!kept);
+    if (kept && changed.empty())
+        return true;
+    std::string bytes = WithValues(kept ? file.text : SettingsText(), changed);
+    if (bytes.size() > MaxSettingsFileSize)
+        bytes = WithValues(SettingsText(), values(true));
+    outcome = ReplacingFile::WriteWhole(path, bytes);
     if (!outcome.Ok() && SaveFailureHandler())
         SaveFailureHandler()(path, outcome);
+    return outcome.Ok();
 }
 
 wxString SettingsPath(const wxString& fileName)
@@ -238,6 +260,31 @@ void ReadSeconds(const wxFileConfig& config, const wxString& key, int& field, co
 wxString SoundText(const wxString& text)
 {
     return CutToUtf8Bytes(text, Configuration::MaxSoundTextBytes);
+}
+
+// The keys of a chamber's file, in the order a whole file is written.
+const IniKey ChamberKeys[] = {
+    {"", "delayTime"},         {"", "eyePiece"},           {"", "ic"},
+    {"", "onlineAverageTime"}, {"", "targetPressure"},     {"", "wireOrPinDiameter"},
+    {"", "playSound"},         {"Sounds", "fileName"},     {"Sounds", "friendlyName"},
+    {"Info", "Description"},   {"Info", "User"},
+};
+static_assert(std::size(ChamberKeys) == Configuration::StoredKeys);
+
+// The value of each of ChamberKeys as the program writes it.
+std::array<wxString, Configuration::StoredKeys> ValueTexts(const Configuration& c)
+{
+    return {wxString::Format("%d", c.delayTime),
+            FormatNumber(c.eyePiece),
+            FormatNumber(c.ic),
+            wxString::Format("%d", c.onlineAverageTime),
+            FormatNumber(c.targetPressure),
+            FormatNumber(c.wireOrPinDiameter),
+            c.playSound ? "1" : "0",
+            SoundText(wxString(c.soundFileName)),
+            SoundText(wxString(c.soundFriendlyName)),
+            DataFileText(c.description),
+            DataFileText(c.user)};
 }
 
 // What a chamber without a settings file starts from; the unit flag is not a stored setting.
@@ -331,6 +378,7 @@ bool Configuration::Load()
     if (!config)
     {
         forceInMilliNewton = true;
+        m_stored = ValueTexts(*this);
         return true;
     }
 
@@ -353,6 +401,7 @@ bool Configuration::Load()
     // A text longer than a data file may hold would make the saved file one that cannot be opened.
     description = DataFileText(description);
     user = DataFileText(user);
+    m_stored = ValueTexts(*this);
     return true;
 }
 
@@ -361,19 +410,20 @@ bool Configuration::Save()
     if (!dontLoadSave)
     {
         wxLogNull quiet; // failures are told through the handlers
-        SaveIni(GetFilePath(), [this](wxFileConfig& config) {
-            config.Write("/delayTime", static_cast<long>(delayTime));
-            config.Write("/eyePiece", FormatNumber(eyePiece));
-            config.Write("/ic", FormatNumber(ic));
-            config.Write("/onlineAverageTime", static_cast<long>(onlineAverageTime));
-            config.Write("/targetPressure", FormatNumber(targetPressure));
-            config.Write("/wireOrPinDiameter", FormatNumber(wireOrPinDiameter));
-            config.Write("/playSound", playSound);
-            config.Write("/Sounds/fileName", SoundText(wxString(soundFileName)));
-            config.Write("/Sounds/friendlyName", SoundText(wxString(soundFriendlyName)));
-            config.Write("/Info/Description", DataFileText(description));
-            config.Write("/Info/User", DataFileText(user));
+        // Only what changed since the file was read or written: a key the program could not read
+        // (a decimal comma, a byte that is not UTF-8) keeps its line as the file holds it.
+        const auto texts = ValueTexts(*this);
+        const bool saved = SaveIni(GetFilePath(), [&](bool whole) {
+            std::vector<IniValue> values;
+            for (std::size_t i = 0; i < texts.size(); ++i)
+            {
+                if (whole || texts[i] != m_stored[i])
+                    values.push_back({ChamberKeys[i], texts[i]});
+            }
+            return values;
         });
+        if (saved)
+            m_stored = texts;
     }
     if (onChanged)
         onChanged();
@@ -407,6 +457,7 @@ void AppConfiguration::Save()
 {
     wxLogNull quiet;
     changed();
-    SaveIni(SettingsPath(AppConfigFileName),
-            [this](wxFileConfig& config) { config.Write("/unit", static_cast<long>(unit)); });
+    SaveIni(SettingsPath(AppConfigFileName), [this](bool) {
+        return std::vector<IniValue>{{{"", "unit"}, wxString::Format("%d", unit)}};
+    });
 }

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -61,19 +62,23 @@ public:
     // with the description and the user kept as a data file holds them, every settings file the
     // program writes stays one it reads.
     static constexpr std::size_t MaxSoundTextBytes = 8 * 1024;
+    // The keys of the chamber's file.
+    static constexpr std::size_t StoredKeys = 11;
 
     explicit Configuration(int chamber);
 
     static wxString GetSettingsFileName(int chamber);
 
-    // Reads the chamber's file; a key it lacks, or cannot read, and every key of a missing file or
-    // of one that could not be read take their defaults. Whole seconds are read as any number and
-    // rounded; every value is brought into its range and every text within its bound. Never calls
-    // onChanged.
+    // Reads the chamber's file; a key it lacks, or cannot read exactly (no number, a byte that is
+    // not UTF-8, a NUL), and every key of a missing file or of one that could not be read take their
+    // defaults. Texts are read as written. Whole seconds are read as any number and rounded; every
+    // value is brought into its range and every text within its bound. Never calls onChanged.
     bool Load();
-    // Writes the chamber's file unless dontLoadSave is set, then calls onChanged. A file that
-    // could not be written goes to the settings save failure handler; a file that exists but could
-    // not be read is left as it is.
+    // Writes the settings changed since the last Load or Save into the chamber's file (a missing
+    // file is written whole) unless dontLoadSave is set, then calls onChanged. Every other line of
+    // the file stays as it is. A file that could not be written, or a link to something that is no
+    // plain file, goes to the settings save failure handler; a file that exists but could not be
+    // read is left as it is.
     bool Save();
     // The unit this chamber shows, from the application-wide mode.
     bool IsForceInMilliNewton() const;
@@ -96,6 +101,9 @@ public:
 
 private:
     wxString GetFilePath() const;
+
+    // Each key's value as the file was last read or written with it (as the program writes it).
+    std::array<wxString, StoredKeys> m_stored;
 };
 
 // The application-wide force unit mode, kept in "Config.ini".

@@ -1,18 +1,14 @@
 #include "DataFileCheck.h"
+#include "FileBounds.h"
 #include "FileEncoding.h"
 
 #include <wx/xml/xml.h>
 
 #include <expat.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -287,38 +283,13 @@ std::size_t MostNodes(const char* data, std::size_t size)
 DataFileCheck::Result DataFileCheck::ReadFile(const wxString& path, wxXmlDocument& document)
 {
     document.SetDocumentNode(nullptr);
-    const wxCharBuffer name = path.fn_str();
-    struct stat status;
-    if (::stat(name, &status) != 0)
-        return Unusable;
     // A pipe or a device would block the reading or never end: only a plain file is a data file.
-    if (!S_ISREG(status.st_mode))
-        return Unusable;
-    if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
+    const BoundedRead file = ReadPlainFile(path, MaxFileSize);
+    if (file.outcome == BoundedRead::Outcome::TooLarge)
         return TooLarge;
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (file.outcome != BoundedRead::Outcome::Read)
         return Unusable;
-    // The file may have grown since, or have been replaced: no more is read than fits the bound.
-    std::string bytes(static_cast<std::size_t>(MaxFileSize) + 1, '\0');
-    std::size_t total = 0;
-    bool failed = false;
-    while (total < bytes.size())
-    {
-        const ssize_t got = ::read(fd, &bytes[total], bytes.size() - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            failed = got < 0;
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    if (failed)
-        return Unusable;
-    return ReadBytes(bytes.data(), total, document);
+    return ReadBytes(file.bytes.data(), file.bytes.size(), document);
 }
 
 DataFileCheck::Result DataFileCheck::ReadBytes(const void* data, std::size_t size, wxXmlDocument& document)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Files the program reads at start or at a reading (the settings, the test readings) are its own
 // small files; one the user has put in their place must not stall or exhaust the program before a
@@ -12,6 +13,27 @@
 // Whether path names a plain file (after links) of at most maxBytes bytes: false for a missing
 // file, a folder, a pipe or a device (which could block the reading for ever), and a larger file.
 bool IsPlainFileWithin(const wxString& path, std::uint64_t maxBytes);
+
+// What reading a file within a bound found.
+struct BoundedRead
+{
+    enum class Outcome
+    {
+        Read,     // bytes holds the whole file
+        Missing,  // nothing at the name (or a folder on the way is none)
+        NotPlain, // a folder, a pipe, a device: not opened, or not read
+        TooLarge, // more than the bound, when measured or while read
+        Failed,   // the system refused: error says why
+    };
+    Outcome outcome = Outcome::Missing;
+    int error = 0;
+    std::string bytes;
+};
+
+// Reads the plain file at path whole when it holds at most maxBytes bytes. Its kind and size are
+// judged before it is opened (opening a device may do something), a pipe is never waited on, and
+// no more than maxBytes + 1 bytes are read whatever the file turns into meanwhile.
+BoundedRead ReadPlainFile(const wxString& path, std::uint64_t maxBytes);
 
 // The text cut to at most maxBytes bytes of UTF-8, at a character boundary.
 wxString CutToUtf8Bytes(const wxString& text, std::size_t maxBytes);

@@ -1,15 +1,18 @@
 #include "AssertRecorder.h"
 #include "Configuration.h"
 #include "DataFileCheck.h"
+#include "Encoded.h"
 #include "LibcFaults.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,8 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace
 {
@@ -61,6 +66,33 @@ void ExpectDefaults(const Configuration& config)
     EXPECT_TRUE(config.description.empty());
     EXPECT_TRUE(config.user.empty());
     EXPECT_TRUE(config.forceInMilliNewton);
+}
+
+// The settings of a chamber without a file, with what change makes of them.
+Configuration DefaultsChangedBy(const std::function<void(Configuration&)>& change)
+{
+    Configuration settings(4); // the tests leave chamber 4 without a file
+    change(settings);
+    return settings;
+}
+
+// Every setting as text, one a line, so that a comparison names each one that differs.
+std::string Described(const Configuration& c)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "eyePiece " << c.eyePiece << "\ntargetPressure " << c.targetPressure << "\nic " << c.ic
+         << "\nwireOrPinDiameter " << c.wireOrPinDiameter << "\nonlineAverageTime " << c.onlineAverageTime
+         << "\ndelayTime " << c.delayTime << "\nplaySound " << c.playSound << "\nfileName "
+         << wxString(c.soundFileName).utf8_str().data() << "\nfriendlyName "
+         << wxString(c.soundFriendlyName).utf8_str().data() << "\ndescription " << c.description.utf8_str().data()
+         << "\nuser " << c.user.utf8_str().data() << "\nforceInMilliNewton " << c.forceInMilliNewton << "\n";
+    return text.str();
+}
+
+void ExpectSameSettings(const Configuration& config, const Configuration& expected)
+{
+    EXPECT_EQ(Described(config), Described(expected));
 }
 } // namespace
 
@@ -179,8 +211,7 @@ TEST_F(ConfigurationTest, MissingKeysTakeTheirDefaults)
     {
         SCOPED_TRACE(c.file);
         WriteSettings("01 Settings.ini", c.file);
-        Configuration expected(2); // chamber 2 has no file: the defaults
-        c.present(expected);
+        const Configuration expected = DefaultsChangedBy(c.present);
 
         // At start-up, and on a reload over the settings a data file brought (File > New).
         Configuration loaded(1);
@@ -201,21 +232,8 @@ TEST_F(ConfigurationTest, MissingKeysTakeTheirDefaults)
         EXPECT_FALSE(reloaded.forceInMilliNewton) << "the unit flag is no setting of the file";
         reloaded.forceInMilliNewton = true;
 
-        for (const Configuration* config : {&loaded, &reloaded})
-        {
-            EXPECT_EQ(config->eyePiece, expected.eyePiece);
-            EXPECT_EQ(config->targetPressure, expected.targetPressure);
-            EXPECT_EQ(config->ic, expected.ic);
-            EXPECT_EQ(config->wireOrPinDiameter, expected.wireOrPinDiameter);
-            EXPECT_EQ(config->onlineAverageTime, expected.onlineAverageTime);
-            EXPECT_EQ(config->delayTime, expected.delayTime);
-            EXPECT_EQ(config->playSound, expected.playSound);
-            EXPECT_EQ(config->soundFileName, expected.soundFileName);
-            EXPECT_EQ(config->soundFriendlyName, expected.soundFriendlyName);
-            EXPECT_EQ(config->description, expected.description);
-            EXPECT_EQ(config->user, expected.user);
-            EXPECT_EQ(config->forceInMilliNewton, expected.forceInMilliNewton);
-        }
+        ExpectSameSettings(loaded, expected);
+        ExpectSameSettings(reloaded, expected);
     }
 }
 
@@ -722,5 +740,360 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsNeverReplaced)
         EXPECT_EQ(reloaded.description, "Rat aorta");
         EXPECT_EQ(reloaded.user, "Ann");
         EXPECT_EQ(ReadSettings("Config.ini"), "unit=1\n");
+    }
+}
+
+namespace
+{
+// A text as a wxString from its UTF-8 bytes.
+wxString Utf8(const std::string& text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// The file's text with the first line that starts with from replaced by to.
+std::string WithLine(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos)
+        return text;
+    return text.replace(at, text.find_first_of("\r\n", at) - at, to);
+}
+} // namespace
+
+// A text of a settings file is what it says: "$HOME" or "%PATH%" are no variables to the program,
+// and a backslash is kept, whether the program wrote the text or a hand did.
+TEST_F(ConfigurationTest, TextsAreReadAsWritten)
+{
+    setenv("USER", "alice", 1);
+    const std::string texts[] = {
+        "Price $5, see $HOME and ${USER}", "$(HOME) %PATH% %USER%", "C:\\sounds\\bell.wav", "\\$HOME and \\\\server",
+        "ends in a backslash\\", "\"quoted\" and \\\"escaped\\\"", " leading and trailing ", "tab\there",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        Configuration config(1);
+        config.description = Utf8(text);
+        config.user = Utf8(text);
+        config.soundFileName = Utf8(text).ToStdWstring();
+        config.soundFriendlyName = Utf8(text).ToStdWstring();
+        config.Save();
+        for (int round = 0; round < 2; ++round) // as written, and after File > New
+        {
+            Configuration loaded(1);
+            if (round == 1)
+                loaded.Load();
+            EXPECT_EQ(loaded.description, Utf8(text));
+            EXPECT_EQ(loaded.user, Utf8(text));
+            EXPECT_EQ(loaded.soundFileName, Utf8(text).ToStdWstring());
+            EXPECT_EQ(loaded.soundFriendlyName, Utf8(text).ToStdWstring());
+        }
+    }
+
+    // Written by hand: read as written, and kept so when another setting is saved.
+    const std::string file = "delayTime=60\n[Sounds]\nfileName=C:\\sounds\\$SOUND.wav\n"
+                             "[Info]\nDescription=Rat $HOME aorta\nUser=$USER\n";
+    WriteSettings("01 Settings.ini", file);
+    Configuration config(1);
+    EXPECT_EQ(config.description, "Rat $HOME aorta");
+    EXPECT_EQ(config.user, "$USER");
+    EXPECT_EQ(config.soundFileName, L"C:\\sounds\\$SOUND.wav");
+    EXPECT_EQ(config.soundFriendlyName, L"C:\\sounds\\$SOUND.wav");
+    config.delayTime = 30;
+    config.Save();
+    EXPECT_EQ(ReadSettings("01 Settings.ini"), WithLine(file, "delayTime=", "delayTime=30"));
+    unsetenv("USER");
+}
+
+// A settings file linked to a pipe or a device elsewhere: saving must not put a file in the place
+// of what the link names (a link to /dev/null would replace the system's). The link, and what it
+// names, stay as they are, and the failure is told; a link to a settings file is written through.
+TEST_F(ConfigurationTest, ALinkToWhatIsNoFileIsNeverWrittenThrough)
+{
+    const std::string elsewhere = home.Path() + "/elsewhere";
+    const struct
+    {
+        const char* name;
+        mode_t kind;
+        bool needsRoot;
+    } cases[] = {
+        {"a named pipe", S_IFIFO | 0600, false},
+        {"a device (the null device's numbers)", S_IFCHR | 0666, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue; // only root makes a device node
+        fs::remove_all(elsewhere);
+        fs::remove_all(home.SettingsDir());
+        fs::create_directories(elsewhere);
+        fs::create_directories(home.SettingsDir());
+        for (const char* name : {"01 Settings.ini", "Config.ini"})
+        {
+            const std::string target = elsewhere + "/" + name;
+            ASSERT_EQ(::mknod(target.c_str(), c.kind, ::makedev(1, 3)), 0) << std::strerror(errno);
+            fs::create_symlink(target, SettingsFile(name));
+        }
+        std::vector<std::pair<std::string, ReplaceFailure>> told;
+        SetSettingsSaveFailureHandler([&](const wxString& path, const ReplaceOutcome& outcome) {
+            told.emplace_back(path.ToStdString(), outcome.failure);
+        });
+
+        const auto started = std::chrono::steady_clock::now();
+        Configuration config(1);
+        ExpectDefaults(config);
+        config.eyePiece = 2.0;
+        config.Save();
+        AppConfiguration app;
+        app.Load();
+        app.unit = ForceUnitMode::Gram;
+        app.Save();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+        SetSettingsSaveFailureHandler({});
+
+        const std::vector<std::pair<std::string, ReplaceFailure>> expected = {
+            {SettingsFile("01 Settings.ini"), ReplaceFailure::NotReplaceable},
+            {SettingsFile("Config.ini"), ReplaceFailure::NotReplaceable}};
+        EXPECT_EQ(told, expected);
+        for (const char* name : {"01 Settings.ini", "Config.ini"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(fs::is_symlink(SettingsFile(name)));
+            struct stat status;
+            ASSERT_EQ(::lstat((elsewhere + "/" + name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & S_IFMT, c.kind & S_IFMT);
+        }
+        EXPECT_EQ(config.eyePiece, 2.0) << "the change is used all the same";
+        fs::remove_all(elsewhere);
+    }
+}
+
+namespace
+{
+// A chamber's file with texts of every width of UTF-8, and what it gives.
+const std::string kWideFile = "eyePiece=2.5\n[Sounds]\nfileName=/home/u/Ger\xC3\xA4usch.wav\nfriendlyName=Gong\n"
+                              "[Info]\nDescription=Gef\xC3\xA4\xC3\x9F \xE2\x82\xAC \xF0\x9D\x84\x9E $HOME\n"
+                              "User=Zo\xC3\xAB\n";
+
+void ExpectWideFileSettings(const Configuration& config)
+{
+    EXPECT_EQ(config.eyePiece, 2.5);
+    EXPECT_EQ(config.soundFileName, Utf8("/home/u/Ger\xC3\xA4usch.wav").ToStdWstring());
+    EXPECT_EQ(config.soundFriendlyName, L"Gong");
+    EXPECT_EQ(config.description, Utf8("Gef\xC3\xA4\xC3\x9F \xE2\x82\xAC \xF0\x9D\x84\x9E $HOME"));
+    EXPECT_EQ(config.user, Utf8("Zo\xC3\xAB"));
+}
+} // namespace
+
+// Some editors save a settings file in UTF-16 or UTF-32 with a byte-order mark. Such a file is read
+// whole, and a save writes it as UTF-8 with every text as it was; a UTF-8 file keeps its mark. A
+// file whose mark promises what its bytes are not is told as unreadable and never replaced.
+TEST_F(ConfigurationTest, FilesWithAByteOrderMarkAreReadWhole)
+{
+    const struct
+    {
+        const char* encoding;
+        std::string mark;
+        bool savedAsUtf8; // a save writes UTF-8 without a mark
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", false},
+        {"UTF-16LE", "\xFF\xFE", true},
+        {"UTF-16BE", "\xFE\xFF", true},
+        {"UTF-32LE", std::string("\xFF\xFE\0\0", 4), true},
+        {"UTF-32BE", std::string("\0\0\xFE\xFF", 4), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        WriteSettings("01 Settings.ini", c.mark + Encoded(kWideFile, c.encoding));
+        Configuration config(1);
+        ExpectWideFileSettings(config);
+        config.delayTime = 10;
+        config.Save();
+        const std::string changed = WithLine(kWideFile, "eyePiece=2.5", "eyePiece=2.5\ndelayTime=10");
+        EXPECT_EQ(ReadSettings("01 Settings.ini"), c.savedAsUtf8 ? changed : c.mark + changed);
+        const Configuration loaded(1);
+        ExpectWideFileSettings(loaded);
+        EXPECT_EQ(loaded.delayTime, 10);
+    }
+
+    const std::pair<const char*, std::string> broken[] = {
+        {"UTF-16LE with a high surrogate alone", std::string("\xFF\xFE" "a\0=\0\x00\xD8" "B\0", 10)},
+        {"UTF-16BE with a low surrogate alone", std::string("\xFE\xFF\0a\0=\xDC\x00\0B", 10)},
+        {"UTF-16LE cut inside a unit", std::string("\xFF\xFE" "a\0=", 5)},
+        {"UTF-32LE beyond Unicode", std::string("\xFF\xFE\0\0" "a\0\0\0\0\0\x11\0", 12)},
+    };
+    std::vector<std::pair<std::string, int>> told;
+    SetSettingsReadFailureHandler(
+        [&](const wxString& path, int error) { told.emplace_back(path.ToStdString(), error); });
+    int chamber = 0;
+    for (const auto& [name, bytes] : broken)
+    {
+        SCOPED_TRACE(name);
+        const std::string file = SettingsFile(Configuration::GetSettingsFileName(++chamber).ToStdString());
+        WriteSettings(fs::path(file).filename(), bytes);
+        told.clear();
+        Configuration config(chamber);
+        ExpectDefaults(config);
+        config.eyePiece = 3.0;
+        config.Save();
+        const std::vector<std::pair<std::string, int>> expected = {{file, EILSEQ}};
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(ReadSettings(fs::path(file).filename()), bytes);
+    }
+    SetSettingsReadFailureHandler({});
+}
+
+// A line the INI reader cannot take exactly (a byte that is not UTF-8, a NUL) must cost neither the
+// rest of the file nor its own bytes: its key keeps its default, every other key is read as
+// written, and a save of another setting leaves the line as the file holds it.
+TEST_F(ConfigurationTest, ALineThatIsNoTextKeepsItsDefaultAndItsBytes)
+{
+    const std::string nul(1, '\0');
+    const struct
+    {
+        const char* name;
+        std::string file;
+        std::function<void(Configuration&)> expected; // what the file changes from the defaults
+    } cases[] = {
+        {"a Latin-1 byte in one value beside UTF-8 texts",
+         "delayTime=60\nic=0.8\n[Sounds]\nfileName=/home/u/Ger\xE4usch.wav\nfriendlyName=Ger\xC3\xA4usch\n"
+         "[Info]\nDescription=Gef\xC3\xA4\xC3\x9F\nUser=Ann\n",
+         [](Configuration& c) {
+             c.ic = 0.8;
+             c.soundFriendlyName = Utf8("Ger\xC3\xA4usch").ToStdWstring();
+             c.description = Utf8("Gef\xC3\xA4\xC3\x9F");
+             c.user = "Ann";
+         }},
+        {"a NUL in a value",
+         "delayTime=60\n[Info]\nDescription=Rat" + nul + "aorta\nUser=Ann\n[Sounds]\nfileName=/s/bell.wav\n",
+         [](Configuration& c) {
+             c.user = "Ann";
+             c.soundFileName = c.soundFriendlyName = L"/s/bell.wav";
+         }},
+        {"a NUL at the start of the file", nul + "\ndelayTime=60\neyePiece=2.5\n",
+         [](Configuration& c) { c.eyePiece = 2.5; }},
+        {"a group header that is not UTF-8 hides its keys",
+         "delayTime=60\n[Sounds]\nfileName=/s/a.wav\n[Info\xFF]\nfileName=/s/other.wav\nUser=Bob\n"
+         "[Info]\nDescription=rat\n",
+         [](Configuration& c) {
+             c.soundFileName = c.soundFriendlyName = L"/s/a.wav";
+             c.description = "rat";
+         }},
+        {"an overlong form and a surrogate in UTF-8",
+         "delayTime=60\n[Info]\nDescription=\xC0\xAF\nUser=\xED\xA0\x80\n[Sounds]\nfriendlyName=ok\n",
+         [](Configuration& c) { c.soundFriendlyName = L"ok"; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSettings("01 Settings.ini", c.file);
+        Configuration config(1);
+        ExpectSameSettings(config, DefaultsChangedBy(c.expected));
+
+        config.delayTime = 30;
+        config.Save();
+        EXPECT_EQ(ReadSettings("01 Settings.ini"), WithLine(c.file, "delayTime=60", "delayTime=30"))
+            << "only the changed key is written";
+    }
+}
+
+// A save writes the settings the user changed and nothing else: a value the program could not read
+// (a decimal comma typed by hand), comments, keys of the file's own, line ends and spacing stay as
+// the file holds them. A key the file lacks is added to its group.
+TEST_F(ConfigurationTest, ASaveChangesOnlyTheKeysThatChanged)
+{
+    const std::string file = "; typed by hand\r\neyePiece=2,25\r\nic=1,1\r\n  targetPressure = 10,0\r\n"
+                             "wireOrPinDiameter=25,5\r\nonlineAverageTime=3\r\ndelayTime=30.0\r\nmine=kept\r\n"
+                             "[Sounds]\r\nfileName=/s/a.wav\r\n[Info]\r\nDescription=Rat aorta\r\n# end";
+    const struct
+    {
+        const char* name;
+        std::function<void(Configuration&)> change;
+        std::string saved;
+    } cases[] = {
+        {"the averaging time", [](Configuration& c) { c.onlineAverageTime = 5; },
+         WithLine(file, "onlineAverageTime=", "onlineAverageTime=5")},
+        {"the tissue length, read as its default", [](Configuration& c) { c.eyePiece = 2.5; },
+         WithLine(file, "eyePiece=", "eyePiece=2.5")},
+        {"the target pressure, with blanks around its name", [](Configuration& c) { c.targetPressure = 12; },
+         WithLine(file, "  targetPressure", "targetPressure=12")},
+        {"the delay, kept as 30.0 until then", [](Configuration& c) { c.delayTime = 40; },
+         WithLine(file, "delayTime=", "delayTime=40")},
+        {"the description", [](Configuration& c) { c.description = "Rat aorta, 2nd"; },
+         WithLine(file, "Description=", "Description=Rat aorta, 2nd")},
+        {"the sound, whose name the file lacks", [](Configuration& c) { c.playSound = true; },
+         WithLine(file, "mine=kept", "mine=kept\r\nplaySound=1")},
+        {"the user, whom the file lacks", [](Configuration& c) { c.user = "Ann"; },
+         file.substr(0, file.size() - 5) + "User=Ann\r\n# end"},
+        {"the friendly name and the file name", [](Configuration& c) {
+             c.soundFriendlyName = L"Gong";
+             c.soundFileName = L"/s/b.wav";
+         },
+         WithLine(file, "fileName=", "fileName=/s/b.wav\r\nfriendlyName=Gong")},
+        {"nothing", [](Configuration&) {}, file},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSettings("02 Settings.ini", file);
+        Configuration config(2);
+        EXPECT_EQ(config.eyePiece, 1.4);
+        EXPECT_EQ(config.delayTime, 30);
+        c.change(config);
+        config.Save();
+        EXPECT_EQ(ReadSettings("02 Settings.ini"), c.saved);
+        // A second save of the same settings changes nothing more.
+        config.Save();
+        EXPECT_EQ(ReadSettings("02 Settings.ini"), c.saved);
+    }
+
+    // The unit of "Config.ini" likewise.
+    WriteSettings("Config.ini", "# mode\nunit=1\nother=x\n");
+    AppConfiguration app;
+    app.Load();
+    app.unit = ForceUnitMode::Gram;
+    app.Save();
+    EXPECT_EQ(ReadSettings("Config.ini"), "# mode\nunit=2\nother=x\n");
+}
+
+// The line a save changes is the one the reader took the value from (names in any case, the last of
+// a repeated key), and a line added keeps to the file's line ends and groups.
+TEST_F(ConfigurationTest, ASavedSettingTakesTheLineItWasReadFrom)
+{
+    const struct
+    {
+        const char* file;
+        std::function<void(Configuration&)> change;
+        const char* saved;
+    } cases[] = {
+        {"[info]\ndescription=old\n", [](Configuration& c) { c.description = "new"; }, "[info]\nDescription=new\n"},
+        {"[/Info]\n  User = a\n", [](Configuration& c) { c.user = "b"; }, "[/Info]\nUser=b\n"},
+        {"delayTime=5\ndelayTime=7\n", [](Configuration& c) { c.delayTime = 9; }, "delayTime=5\ndelayTime=9\n"},
+        {"eyePiece=2\rdelayTime=5\r", [](Configuration& c) { c.delayTime = 9; }, "eyePiece=2\rdelayTime=9\r"},
+        {"[Info]\nUser=a", [](Configuration& c) { c.description = "d"; }, "[Info]\nUser=a\nDescription=d\n"},
+        {"[Info] ; texts\nUser=a\n[Sounds]\nfileName=/s/a.wav\n", [](Configuration& c) { c.description = "d"; },
+         "[Info] ; texts\nUser=a\nDescription=d\n[Sounds]\nfileName=/s/a.wav\n"},
+        {"; only a comment", [](Configuration& c) { c.user = "Ann"; }, "; only a comment\n[Info]\nUser=Ann\n"},
+        {"[Sounds]\nfileName=/s/a.wav\n", [](Configuration& c) { c.ic = 0.5; },
+         "ic=0.5\n[Sounds]\nfileName=/s/a.wav\n"},
+        {"[Info]\nDescription=a\\qb\n", [](Configuration& c) { c.user = "u"; }, "[Info]\nDescription=a\\qb\nUser=u\n"},
+        {"[Info]\nDescription=old\n", [](Configuration& c) { c.description = " C:\\new\t\"x\" "; },
+         "[Info]\nDescription=\" C:\\\\new\\t\\\"x\\\" \"\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        WriteSettings("01 Settings.ini", c.file);
+        Configuration config(1);
+        Configuration changed = config;
+        c.change(changed);
+        c.change(config);
+        config.Save();
+        EXPECT_EQ(ReadSettings("01 Settings.ini"), c.saved);
+        ExpectSameSettings(Configuration(1), changed);
     }
 }
