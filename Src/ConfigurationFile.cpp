@@ -3,6 +3,8 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,14 @@ bool SameName(const std::string& a, const std::string& b)
             return false;
     }
     return true;
+}
+
+std::string LowerName(const std::string& name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
 }
 
 // A group or key name as the reader takes it: a backslash takes the next character as it is.
@@ -256,17 +266,51 @@ void SettingsText::Classify(Line& line, std::string& group, bool& groupReadable)
 
 std::string SettingsText::ReaderText() const
 {
-    std::string text;
+    // The reader asserts on a group header it has seen before and warns in a box about a key it
+    // has seen before in its group: it is given each group once, under its first header, with the
+    // last line of each of its keys (the one Set replaces), the keys of no group first.
+    struct Group
+    {
+        const Line* header = nullptr;
+        std::vector<const Line*> entries;
+        std::unordered_map<std::string, std::size_t> keys; // lower-case key to its place in entries
+    };
+    std::vector<Group> groups(1);
+    std::unordered_map<std::string, std::size_t> groupIndex{{std::string(), 0}};
+    std::size_t current = 0;
     for (const Line& line : m_lines)
     {
-        if (line.readable && line.kind == Line::Kind::Group)
-            text += line.text;
-        else if (line.readable && line.kind == Line::Kind::Entry)
+        if (!line.readable || line.kind == Line::Kind::Other)
+            continue;
+        if (line.kind == Line::Kind::Group)
         {
-            const std::size_t equals = line.text.find('=');
-            text += line.text.substr(0, equals + 1) + KeepBackslashes(line.text.substr(equals + 1));
+            const auto [found, added] = groupIndex.emplace(LowerName(line.name), groups.size());
+            if (added)
+            {
+                groups.emplace_back();
+                groups.back().header = &line;
+            }
+            current = found->second;
+            continue;
         }
-        text += '\n';
+        Group& group = groups[current];
+        const auto [found, added] = group.keys.emplace(LowerName(line.name), group.entries.size());
+        if (added)
+            group.entries.push_back(&line);
+        else
+            group.entries[found->second] = &line;
+    }
+
+    std::string text;
+    for (const Group& group : groups)
+    {
+        if (group.header)
+            text += group.header->text + '\n';
+        for (const Line* line : group.entries)
+        {
+            const std::size_t equals = line->text.find('=');
+            text += line->text.substr(0, equals + 1) + KeepBackslashes(line->text.substr(equals + 1)) + '\n';
+        }
     }
     return text;
 }

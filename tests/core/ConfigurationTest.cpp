@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <cerrno>
 #include <chrono>
@@ -1096,4 +1097,26 @@ TEST_F(ConfigurationTest, ASavedSettingTakesTheLineItWasReadFrom)
         EXPECT_EQ(ReadSettings("01 Settings.ini"), c.saved);
         ExpectSameSettings(Configuration(1), changed);
     }
+}
+
+// A group or key the file holds twice, as a hand edit may leave it: read without an assertion or a
+// warning box, the last line of a key giving its value, and saved over that line.
+TEST_F(ConfigurationTest, AGroupOrKeyHeldTwiceIsReadQuietly)
+{
+    WriteSettings("01 Settings.ini", "[Info]\nUser=a\n[Sounds]\nfileName=/s/a.wav\n[info]\nDescription=d\nuser=b\n"
+                                     "[Sounds]\nfriendlyName=Bell\n");
+    wxLogBuffer messages;
+    wxLog* const previous = wxLog::SetActiveTarget(&messages);
+    Configuration config(1);
+    wxLog::SetActiveTarget(previous);
+    EXPECT_EQ(messages.GetBuffer(), "");
+    EXPECT_EQ(config.user, "b");
+    EXPECT_EQ(config.description, "d");
+    EXPECT_EQ(wxString(config.soundFileName), "/s/a.wav");
+    EXPECT_EQ(wxString(config.soundFriendlyName), "Bell");
+
+    config.user = "c";
+    config.Save();
+    EXPECT_EQ(ReadSettings("01 Settings.ini"), "[Info]\nUser=a\n[Sounds]\nfileName=/s/a.wav\n[info]\nDescription=d\n"
+                                                "User=c\n[Sounds]\nfriendlyName=Bell\n");
 }
