@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <cctype>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,12 +32,65 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
-std::string LowerName(const std::string& name)
+// A name as the reader tells names apart: without regard to case, in any script.
+std::string FoldedName(const std::string& name)
 {
-    std::string lower(name);
-    for (char& c : lower)
-        c = Lower(c);
-    return lower;
+    return std::string(wxString::FromUTF8(name).Lower().utf8_str());
+}
+
+// The group a header names, as the reader resolves it: "/Info", "Info/" and "a/../Info" are the
+// group Info.
+std::string GroupPath(const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string path;
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "/") + part;
+    return path;
+}
+
+// A group path as a header the reader takes back to the same path: every character but a letter,
+// a digit or the separator taken as it is.
+std::string HeaderText(const std::string& path)
+{
+    std::string text = "[";
+    for (const char c : path)
+    {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && static_cast<unsigned char>(c) < 0x80)
+            text += '\\';
+        text += c;
+    }
+    return text + "]";
+}
+
+// Where the group header opened at open ends (its ']'; a backslash takes the next character as
+// part of the name), or npos when the line has no end to it.
+std::size_t HeaderEnd(const std::string& text, std::size_t open)
+{
+    for (std::size_t j = open + 1; j < text.size(); ++j)
+    {
+        if (text[j] == '\\')
+            ++j;
+        else if (text[j] == ']')
+            return j;
+    }
+    return std::string::npos;
 }
 
 // A group or key name as the reader takes it: a backslash takes the next character as it is.
@@ -162,6 +216,28 @@ std::string KeepBackslashes(const std::string& value)
     }
     return result;
 }
+
+// The value part of an entry line as the reader is to take it: backslashes kept (above), and a
+// value that opens with a quote but does not close it at its very end read as written, quote
+// included (the reader takes the quotes off a quoted value, and warns in a box about a quote
+// inside one).
+std::string ReaderValue(const std::string& value)
+{
+    std::string result = KeepBackslashes(value);
+    std::size_t start = 0;
+    while (start < result.size() && (IsBlank(result[start]) || result[start] == '\r' || result[start] == '\n'))
+        ++start;
+    if (start == result.size() || result[start] != '"')
+        return result;
+    for (std::size_t i = start + 1; i < result.size(); ++i)
+    {
+        if (result[i] == '\\')
+            ++i;
+        else if (result[i] == '"' && i + 1 != result.size())
+            return result.insert(start, 1, '\\');
+    }
+    return result;
+}
 } // namespace
 
 bool SettingsText::Parse(const std::string& bytes)
@@ -230,17 +306,12 @@ void SettingsText::Classify(Line& line, std::string& group, bool& groupReadable)
     std::size_t j = i;
     if (text[i] == '[')
     {
-        for (j = i + 1; j < text.size() && text[j] != ']'; ++j)
-        {
-            if (text[j] == '\\')
-                ++j;
-        }
-        if (j >= text.size())
+        j = HeaderEnd(text, i);
+        if (j == std::string::npos)
             return;
         line.kind = Line::Kind::Group;
         line.name = Unescaped(text.substr(i + 1, j - i - 1));
-        // "[/Info]" is the group Info.
-        line.name.erase(0, line.name.find_first_not_of('/'));
+        line.name = GroupPath(line.name);
         group = line.name;
         groupReadable = line.readable;
         return;
@@ -271,7 +342,7 @@ std::string SettingsText::ReaderText() const
     // last line of each of its keys (the one Set replaces), the keys of no group first.
     struct Group
     {
-        const Line* header = nullptr;
+        std::string path;
         std::vector<const Line*> entries;
         std::unordered_map<std::string, std::size_t> keys; // lower-case key to its place in entries
     };
@@ -280,21 +351,23 @@ std::string SettingsText::ReaderText() const
     std::size_t current = 0;
     for (const Line& line : m_lines)
     {
-        if (!line.readable || line.kind == Line::Kind::Other)
+        // A key written "!name" is one the reader keeps from being set again, and warns about
+        // when it is: it is no key of the program's.
+        if (!line.readable || line.kind == Line::Kind::Other || (line.kind == Line::Kind::Entry && line.name[0] == '!'))
             continue;
         if (line.kind == Line::Kind::Group)
         {
-            const auto [found, added] = groupIndex.emplace(LowerName(line.name), groups.size());
+            const auto [found, added] = groupIndex.emplace(FoldedName(line.name), groups.size());
             if (added)
             {
                 groups.emplace_back();
-                groups.back().header = &line;
+                groups.back().path = line.name;
             }
             current = found->second;
             continue;
         }
         Group& group = groups[current];
-        const auto [found, added] = group.keys.emplace(LowerName(line.name), group.entries.size());
+        const auto [found, added] = group.keys.emplace(FoldedName(line.name), group.entries.size());
         if (added)
             group.entries.push_back(&line);
         else
@@ -304,12 +377,14 @@ std::string SettingsText::ReaderText() const
     std::string text;
     for (const Group& group : groups)
     {
-        if (group.header)
-            text += group.header->text + '\n';
+        // The header alone, written anew: the reader warns in a box about anything after it but a
+        // comment, and about a ".." with no group to leave.
+        if (!group.path.empty())
+            text += HeaderText(group.path) + '\n';
         for (const Line* line : group.entries)
         {
             const std::size_t equals = line->text.find('=');
-            text += line->text.substr(0, equals + 1) + KeepBackslashes(line->text.substr(equals + 1)) + '\n';
+            text += line->text.substr(0, equals + 1) + ReaderValue(line->text.substr(equals + 1)) + '\n';
         }
     }
     return text;

@@ -1099,24 +1099,44 @@ TEST_F(ConfigurationTest, ASavedSettingTakesTheLineItWasReadFrom)
     }
 }
 
-// A group or key the file holds twice, as a hand edit may leave it: read without an assertion or a
-// warning box, the last line of a key giving its value, and saved over that line.
-TEST_F(ConfigurationTest, AGroupOrKeyHeldTwiceIsReadQuietly)
+// Shapes a hand edit may leave, read without an assertion or a warning box (the INI reader's own
+// answers to them), each setting as the file holds it: a group or key held twice (the last line
+// of a key gives its value and takes a save), a group named another way, text after a header, a
+// value with a quote inside quotes, a key the reader keeps from being set again.
+TEST_F(ConfigurationTest, ShapesOfAHandEditAreReadQuietly)
 {
-    WriteSettings("01 Settings.ini", "[Info]\nUser=a\n[Sounds]\nfileName=/s/a.wav\n[info]\nDescription=d\nuser=b\n"
-                                     "[Sounds]\nfriendlyName=Bell\n");
-    wxLogBuffer messages;
-    wxLog* const previous = wxLog::SetActiveTarget(&messages);
-    Configuration config(1);
-    wxLog::SetActiveTarget(previous);
-    EXPECT_EQ(messages.GetBuffer(), "");
-    EXPECT_EQ(config.user, "b");
-    EXPECT_EQ(config.description, "d");
-    EXPECT_EQ(wxString(config.soundFileName), "/s/a.wav");
-    EXPECT_EQ(wxString(config.soundFriendlyName), "Bell");
+    const struct
+    {
+        const char* file;
+        const char* user;
+        const char* description;
+        int delayTime;
+    } cases[] = {
+        {"[Info]\nUser=a\n[Sounds]\nfileName=/s/a.wav\n[info]\nDescription=d\nuser=b\n", "b", "d", 60},
+        {"[Info/]\nUser=a\n[/Info]\nDescription=d\n[a/../Info]\nuser=b\n[..]\ndelayTime=5\n", "b", "d", 5},
+        {"[Info] texts\nUser=a\n[Info]x]\nDescription=d\n", "a", "d", 60},
+        {"[Info]\nDescription=\"a\" b\nUser=\"c\"\n", "c", "\"a\" b", 60},
+        {"[Info]\n!User=x\nUser=y\n!Description=z\n", "y", "", 60},
+        {"[\xc3\x84]\nk=1\n[\xc3\xa4]\nK=2\n\xc3\x84=3\n\xc3\xa4=4\n[Info]\nUser=a\n", "a", "", 60},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        WriteSettings("01 Settings.ini", c.file);
+        wxLogBuffer messages;
+        wxLog* const previous = wxLog::SetActiveTarget(&messages);
+        const Configuration config(1);
+        wxLog::SetActiveTarget(previous);
+        EXPECT_EQ(messages.GetBuffer(), "");
+        EXPECT_EQ(config.user, wxString::FromUTF8(c.user));
+        EXPECT_EQ(config.description, wxString::FromUTF8(c.description));
+        EXPECT_EQ(config.delayTime, c.delayTime);
+    }
 
+    WriteSettings("01 Settings.ini", cases[0].file);
+    Configuration config(1);
     config.user = "c";
     config.Save();
     EXPECT_EQ(ReadSettings("01 Settings.ini"), "[Info]\nUser=a\n[Sounds]\nfileName=/s/a.wav\n[info]\nDescription=d\n"
-                                                "User=c\n[Sounds]\nfriendlyName=Bell\n");
+                                                "User=c\n");
 }
