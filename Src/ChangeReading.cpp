@@ -15,26 +15,18 @@ constexpr double kMaxMicrometer = 99999.0;
 constexpr double kMaxForceMilliNewton = 2000.0;
 constexpr double kMaxForceGram = 200.0;
 constexpr int kForceDecimals = 2;
-
-template <class Validator> void SetValidatorRange(wxTextCtrl* ctrl, double min, double max)
-{
-    if (auto* validator = dynamic_cast<Validator*>(ctrl->GetValidator()))
-        validator->SetRange(min, max);
-}
 } // namespace
 
 ChangeReading::ChangeReading(wxWindow* parent, bool forceInMilliNewton)
     : ChangeReadingBase(parent, wxID_ANY, wxT("Change reading"), wxDefaultPosition, wxDefaultSize,
                         wxDEFAULT_DIALOG_STYLE),
-      m_micrometer{m_micrometerField, m_micrometerCaption, 0, kMinMicrometer, kMaxMicrometer, kMinMicrometer,
-                   wxString()},
+      m_micrometer{m_micrometerField, m_micrometerCaption, 0, kMinMicrometer, kMaxMicrometer, kMinMicrometer},
       m_force{m_forceField,
               m_forceCaption,
               kForceDecimals,
               0.0,
               forceInMilliNewton ? kMaxForceMilliNewton : kMaxForceGram,
-              std::numeric_limits<double>::lowest(),
-              wxString()}
+              std::numeric_limits<double>::lowest()}
 {
     NumberValidator<wxFloatingPointValidator<double>> forceValidator(&force, kForceDecimals, wxNUM_VAL_ZERO_AS_BLANK);
     forceValidator.SetRange(m_force.min, m_force.max);
@@ -52,37 +44,37 @@ void ChangeReading::OnInitDialog(wxInitDialogEvent& event)
 {
     // The caller sets the members after construction, so they reach the fields only now.
     TransferDataToWindow();
-    AdmitShownValue(m_micrometer);
-    AdmitShownValue(m_force);
+    AdmitShownValue(m_micrometer, micrometer);
+    AdmitShownValue(m_force, force);
+    // What is typed first replaces the micrometer shown, as in any dialog that opens with a value.
+    m_micrometerField->SetFocus();
+    m_micrometerField->SelectAll();
     CentreOnMainWindow(this);
     event.Skip();
 }
 
-void ChangeReading::AdmitShownValue(Field& field)
+void ChangeReading::AdmitShownValue(Field& field, double value)
 {
     field.shown = field.ctrl->GetValue();
-    double value = 0.0;
-    if (ParseFieldText(field.shown, field.decimals == 0, value))
-    {
-        field.min = std::max(field.lowest, std::min(field.min, value));
-        field.max = std::max(field.max, value);
-    }
-    if (field.decimals > 0)
-        SetValidatorRange<wxFloatingPointValidator<double>>(field.ctrl, field.min, field.max);
-    else
-        SetValidatorRange<wxIntegerValidator<double>>(field.ctrl, field.min, field.max);
+    field.opened = value;
+    // What the field opened with may be typed again, also beyond the field's own range.
+    field.max = std::max(field.max, value);
+    if (auto* validator = dynamic_cast<NumberEntryValidator*>(field.ctrl->GetValidator()))
+        validator->SetRange(field.min, field.max);
 }
 
 bool ChangeReading::Validate()
 {
-    // The toolkit's numeric validators accept anything here and only fail the transfer, which
-    // would leave OK doing nothing without a word: say which field is wrong instead. What the field
-    // showed at opening is within the range unless it is below the field's lowest (an empty
-    // micrometer).
+    // The fields' validators accept anything here and only fail the transfer, which
+    // would leave OK doing nothing without a word: say which field is wrong instead. A field left
+    // as it was shown keeps the caller's value (a measured force may be slightly negative, which
+    // no one types), unless that is below the field's lowest (an empty micrometer).
     for (const Field* field : {&m_micrometer, &m_force})
     {
-        if (AcceptFieldText(this, field->caption->GetLabel(), field->ctrl->GetValue(), field->decimals, field->min,
-                            field->max))
+        const wxString text = field->ctrl->GetValue();
+        if (text == field->shown && field->opened >= field->lowest)
+            continue;
+        if (AcceptFieldText(this, field->caption->GetLabel(), text, field->decimals, field->min, field->max))
             continue;
         field->ctrl->SetFocus();
         return false;

@@ -10,10 +10,11 @@
 //     if (dialog.ShowModal() == wxID_OK) use(dialog.micrometer, dialog.force);
 //
 // A field left as it was shown hands back exactly the value the caller wrote (a measured -0.3012
-// mN stays -0.3012, not the -0.30 it shows), and each field's range also admits the value it
-// opened with, so changing only the micrometer of a point the instrument measured always works.
+// mN stays -0.3012, not the -0.30 it shows), so changing only the micrometer of a point the
+// instrument measured always works; each field's range reaches up to the value it opened with.
 // The micrometer is never taken below 1: an empty field or 0 is no position, whatever it opened
-// with, while an empty force is a force of 0.
+// with, while an empty force is a force of 0. The dialog opens with the micrometer's text
+// selected, so that what is typed replaces it.
 class ChangeReading : public ChangeReadingBase
 {
 public:
@@ -26,13 +27,13 @@ public:
     // A field outside its range, or with more decimals than it shows, refuses OK with a message
     // that names the field and its range.
     bool Validate() override;
-    // All or nothing: when a field is refused, neither member changes (the toolkit's validators
+    // All or nothing: when a field is refused, neither member changes (the fields' validators
     // check while they transfer, field by field).
     bool TransferDataFromWindow() override;
 
 private:
-    // One of the two fields: its range, the least value it ever takes, and what it showed when
-    // the dialog opened.
+    // One of the two fields: its range for typed values, the least value it keeps when left as
+    // shown, and what it showed and stood for when the dialog opened.
     struct Field
     {
         wxTextCtrl* ctrl;
@@ -41,13 +42,14 @@ private:
         double min;
         double max;
         double lowest;
-        wxString shown;
+        wxString shown = wxString();
+        double opened = 0.0;
     };
 
     void OnInitDialog(wxInitDialogEvent& event) override;
-    // Widens the field's range to the value it shows now (not below its lowest) and passes the
-    // range to its validator.
-    void AdmitShownValue(Field& field);
+    // Notes what the field shows now and the value it stands for, widens the field's range up to
+    // that value and passes the range to its validator.
+    void AdmitShownValue(Field& field, double value);
 
     Field m_micrometer;
     Field m_force;

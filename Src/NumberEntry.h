@@ -1,90 +1,81 @@
 #pragma once
 
 #include <wx/textctrl.h>
+#include <wx/validate.h>
 #include <wx/valnum.h>
 
+#include <limits>
 #include <type_traits>
 
-// Whether a key typed into a numeric field can be part of a number there: a digit, one decimal
-// separator (a field of whole numbers refuses the value when it is taken), a minus sign at the
-// front where the field takes negative numbers. text is the field's text with the selection the
-// key replaces already removed, pos where the key goes in.
-bool IsNumberKey(const wxString& text, long pos, wxUniChar key, bool negative);
+// The value a numeric field's text gives when it is taken: true, and value, when the text is blank
+// (0) or a plain decimal number (ReadFieldText) with at most the field's decimals, from min to max.
+bool TakeFieldText(const wxString& text, int decimals, double min, double max, double& value);
 
-// A text of a numeric field's that its validator writes anew when the field is left: a number
-// with at most the field's decimals (12.5 shows as 12.50 in a field of two), whatever its range.
-bool IsNumberInDecimals(const wxString& text, int decimals);
+// The validator of a numeric field, bound to a number: the field shows the number with its
+// decimals (0 blank where the style has wxNUM_VAL_ZERO_AS_BLANK) and keeps exactly what is typed or
+// pasted, every key of it, with no key filter (keys with Alt, Ctrl or Meta go on to menus and
+// accelerators as from any field). The text is read strictly where the value is taken
+// (TransferFromWindow, TakeFieldText), never through the toolkit's reading, which takes the
+// locale's thousands separator out and makes "1,5" the number 15. Leaving the field writes a number
+// within its decimals anew (12.5 as 12.50, "0,5" as 0.50); anything else stays as typed, so that it
+// is refused as the user sees it rather than rounded or blanked.
+class NumberEntryValidator : public wxValidator
+{
+public:
+    void SetRange(double min, double max);
 
-// The toolkit's numeric validator (Toolkit is wxIntegerValidator<T> or wxFloatingPointValidator<T>)
-// with the same binding, range and display, but every key that can be part of a number reaches the
-// field, whatever number it makes: the toolkit's own key filter drops keys that would leave the
-// range or go past the field's decimals, so that another number than the one typed is taken. The
-// range and the decimals are judged where the field's value is taken. Leaving the field writes
-// only a number within the field's decimals anew; anything else stays as typed, so that it is
-// refused as the user sees it rather than rounded or blanked. Keys with Alt, Ctrl or Meta are never
-// held back: menu mnemonics and accelerators work from the field.
-template <class Toolkit> class NumberValidator : public Toolkit
+    // Nothing to judge before the transfer, which judges the range and the decimals.
+    bool Validate(wxWindow*) override { return true; }
+    bool TransferToWindow() override;
+    // False, and the number unchanged, when the text is no number of the field within its range.
+    bool TransferFromWindow() override;
+
+protected:
+    // decimals: those the field shows and takes (0 for whole numbers); truncate: a whole-number
+    // field shows its number cut toward zero rather than rounded.
+    NumberEntryValidator(int decimals, bool truncate, int style, double min, double max);
+    NumberEntryValidator(const NumberEntryValidator& other);
+
+    // The bound number, when there is one.
+    virtual bool IsBound() const = 0;
+    virtual double GetNumber() const = 0;
+    virtual void SetNumber(double value) = 0;
+
+private:
+    wxTextEntry* GetTextEntry() const;
+    wxString Show(double value) const;
+    void OnKillFocus(wxFocusEvent& event);
+
+    int m_decimals;
+    bool m_truncate;
+    int m_style;
+    double m_min;
+    double m_max;
+};
+
+// A NumberEntryValidator with the binding of the toolkit's numeric validator Toolkit
+// (wxIntegerValidator<T> or wxFloatingPointValidator<T>): a number of type T.
+template <class Toolkit> class NumberValidator : public NumberEntryValidator
 {
 public:
     using ValueType = typename Toolkit::ValueType;
+    static constexpr bool Whole = !std::is_base_of_v<wxFloatingPointValidatorBase, Toolkit>;
 
-    // decimals: those the field shows and takes (0 for whole numbers).
+    // decimals: those the field shows and takes (0 for whole numbers); style: the toolkit's.
     NumberValidator(ValueType* value, int decimals, int style)
-        : Toolkit(MakeToolkit(value, decimals, style)), m_decimals(decimals)
+        : NumberEntryValidator(Whole ? 0 : decimals, Whole, style,
+                               static_cast<double>(std::numeric_limits<ValueType>::lowest()),
+                               static_cast<double>(std::numeric_limits<ValueType>::max())),
+          m_value(value)
     {
-        this->Bind(wxEVT_CHAR, &NumberValidator::OnChar, this);
-    }
-    NumberValidator(const NumberValidator& other) : Toolkit(other), m_decimals(other.m_decimals)
-    {
-        this->Bind(wxEVT_CHAR, &NumberValidator::OnChar, this);
     }
 
     wxObject* Clone() const override { return new NumberValidator(*this); }
 
-protected:
-    // Every key the handler below lets pass is taken.
-    bool IsCharOk(const wxString&, int, wxChar) const override { return true; }
-
-    wxString NormalizeString(const wxString& text) const override
-    {
-        return IsNumberInDecimals(text, m_decimals) ? Toolkit::NormalizeString(text) : text;
-    }
-
 private:
-    static Toolkit MakeToolkit(ValueType* value, int decimals, int style)
-    {
-        if constexpr (std::is_base_of_v<wxFloatingPointValidatorBase, Toolkit>)
-            return Toolkit(decimals, value, style);
-        else
-            return Toolkit(value, style);
-    }
+    bool IsBound() const override { return m_value != nullptr; }
+    double GetNumber() const override { return static_cast<double>(*m_value); }
+    void SetNumber(double value) override { *m_value = static_cast<ValueType>(value); }
 
-    // Runs before the toolkit's own key filter, which lets everything pass.
-    void OnChar(wxKeyEvent& event)
-    {
-        event.Skip();
-        if (event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_META))
-            return;
-        const int key = event.GetUnicodeKey();
-        wxTextEntry* entry = this->GetTextEntry();
-        if (key == WXK_NONE || key < WXK_SPACE || key == WXK_DELETE || !entry)
-            return;
-        wxString text = entry->GetValue();
-        long pos = entry->GetInsertionPoint();
-        long from = 0, to = 0;
-        entry->GetSelection(&from, &to);
-        if (from < to)
-        {
-            text.erase(from, to - from);
-            pos = from;
-        }
-        if (!IsNumberKey(text, pos, key, this->CanBeNegative()))
-        {
-            if (!wxValidator::IsSilent())
-                wxBell();
-            event.Skip(false);
-        }
-    }
-
-    int m_decimals;
+    ValueType* m_value;
 };

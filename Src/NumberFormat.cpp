@@ -87,6 +87,75 @@ bool ParseNumber(const wxString& text, double& value)
     return true;
 }
 
+namespace
+{
+// Blanks a pasted number may carry at its ends: white space, also the no-break spaces.
+bool IsBlank(wxUniChar c)
+{
+    const wxUniChar::value_type v = c.GetValue();
+    return v == ' ' || (v >= '\t' && v <= '\r') || v == 0xA0 || v == 0x2007 || v == 0x202F;
+}
+} // namespace
+
+bool ParseTypedNumber(const wxString& text, TypedNumber& number)
+{
+    number = TypedNumber();
+    size_t first = 0;
+    size_t last = text.length();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    if (first == last)
+    {
+        number.blank = true;
+        return true;
+    }
+    // The digits, with a point for the separator, for a conversion that ignores the locale.
+    std::string digits;
+    digits.reserve(last - first);
+    bool separator = false;
+    size_t afterSeparator = 0;
+    size_t significant = 0; // digits after the separator up to the last one that is not 0
+    for (size_t i = first; i < last; ++i)
+    {
+        const wxUniChar::value_type c = text[i].GetValue();
+        if (c >= '0' && c <= '9')
+        {
+            digits += static_cast<char>(c);
+            if (separator && c != '0')
+                significant = afterSeparator + 1;
+            if (separator)
+                ++afterSeparator;
+        }
+        else if ((c == '.' || c == ',') && !separator)
+        {
+            separator = true;
+            digits += '.';
+        }
+        else
+            return false;
+    }
+    if (digits.size() == (separator ? 1u : 0u))
+        return false; // a separator alone
+    double value = 0.0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Too many digits before the separator for a double, or only zeros up to a digit too small
+        // for one.
+        const size_t point = digits.find('.');
+        const bool wide = digits.find_first_not_of('0') < (point == std::string::npos ? digits.size() : point);
+        value = wide ? HUGE_VAL : 0.0;
+    }
+    else if (result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        return false;
+    number.value = value;
+    number.separator = separator;
+    number.decimals = significant;
+    return true;
+}
+
 wxString FormatFixed(double value, int decimals)
 {
     // to_chars never looks at the locale (wxString::FromCDouble does, through the C library).

@@ -19,6 +19,22 @@ bool ParseLeadingNumber(const wxString& text, double& value);
 // Parses text that holds exactly one number (surrounding white space allowed).
 bool ParseNumber(const wxString& text, double& value);
 
+// A number as a user types it into a number field, read in one pass: blanks at both ends are
+// ignored; what remains is digits with at most one decimal separator, a point or a comma (the
+// decimal comma is the decimal point it means), and at least one digit (".5" is 0.5, "5." is 5).
+// No sign, exponent, thousands separator, inner blank or other character; no locale is consulted.
+struct TypedNumber
+{
+    bool blank = false;     // the text holds nothing but blanks (then value is 0)
+    double value = 0.0;     // infinity for a number beyond double's range
+    bool separator = false; // a decimal separator was typed
+    size_t decimals = 0;    // digits after the separator, trailing zeros not counted
+};
+
+// Reads text as above into number; false, and number as default-constructed, when it is not such a
+// number.
+bool ParseTypedNumber(const wxString& text, TypedNumber& number);
+
 // Fixed-point text with the given number of decimals, as printf's "%.*f" does in the C locale.
 wxString FormatFixed(double value, int decimals);
 

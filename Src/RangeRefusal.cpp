@@ -1,46 +1,32 @@
 #include "RangeRefusal.h"
 
+#include "NumberFormat.h"
+
 #include <wx/msgdlg.h>
 #include <wx/numformatter.h>
 
-bool ParseFieldText(const wxString& text, bool whole, double& value)
+FieldNumber ReadFieldText(const wxString& text, int decimals)
 {
-    value = 0.0;
-    if (text.empty())
-        return true;
-    if (!whole)
-        return wxNumberFormatter::FromString(text, &value);
-    wxLongLong_t number = 0;
-    if (!wxNumberFormatter::FromString(text, &number))
-        return false;
-    value = static_cast<double>(number);
-    return true;
-}
-
-bool HasMoreDecimals(const wxString& text, int decimals)
-{
-    const size_t separator = text.find(wxNumberFormatter::GetDecimalSeparator());
-    if (separator == wxString::npos)
-        return false;
-    if (decimals <= 0)
-        return true;
-    size_t end = text.length();
-    while (end > separator + 1 && text[end - 1] == '0')
-        --end;
-    return end - separator - 1 > static_cast<size_t>(decimals);
+    FieldNumber result;
+    TypedNumber typed;
+    if (!ParseTypedNumber(text, typed))
+        return result;
+    result.number = true;
+    result.value = typed.value;
+    result.inDecimals = decimals > 0 ? typed.decimals <= static_cast<size_t>(decimals) : !typed.separator;
+    return result;
 }
 
 bool AcceptFieldText(wxWindow* parent, const wxString& caption, const wxString& text, int decimals, double min,
                      double max)
 {
-    double value = 0.0;
-    const bool number = ParseFieldText(text, false, value);
-    const bool inRange = number && value >= min && value <= max;
-    const bool inDecimals = !HasMoreDecimals(text, decimals);
-    if (inRange && inDecimals && ParseFieldText(text, decimals == 0, value))
+    const FieldNumber number = ReadFieldText(text, decimals);
+    const bool inRange = number.number && number.value >= min && number.value <= max;
+    if (inRange && number.inDecimals)
         return true;
-    const wxString from = wxNumberFormatter::ToString(min, decimals);
-    const wxString to = wxNumberFormatter::ToString(max, decimals);
+    // The range as it can be typed: the program's decimal separator, no thousands separator.
+    const wxString from = wxNumberFormatter::ToString(min, decimals, wxNumberFormatter::Style_None);
+    const wxString to = wxNumberFormatter::ToString(max, decimals, wxNumberFormatter::Style_None);
     wxString message;
     // A number in range that only has too many decimals is refused for those, not rounded.
     if (inRange && decimals > 0)

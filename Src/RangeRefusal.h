@@ -3,14 +3,17 @@
 class wxString;
 class wxWindow;
 
-// The number a numeric field's text stands for, read as the toolkit's numeric validators read it:
-// a whole number when whole is set, any number otherwise; an empty field stands for 0. False when
-// the text is not such a number.
-bool ParseFieldText(const wxString& text, bool whole, double& value);
+// What a numeric field's text holds, read strictly (ParseTypedNumber): a blank text stands for 0.
+struct FieldNumber
+{
+    bool number = false;     // the text is blank or a plain decimal number
+    bool inDecimals = false; // it has at most the field's decimals (a field of whole numbers: no
+                             // decimal separator at all); trailing zeros do not count
+    double value = 0.0;
+};
 
-// Whether a numeric field's text has more decimals than the field takes (any decimal separator in
-// a field of whole numbers; trailing zeros do not count, so 1.500 has one).
-bool HasMoreDecimals(const wxString& text, int decimals);
+// Reads the text of a numeric field that shows decimals decimals (0: whole numbers).
+FieldNumber ReadFieldText(const wxString& text, int decimals);
 
 // Whether the text of the numeric field captioned caption stands for a number from min to max with
 // at most the field's decimals (0: whole numbers). If not, tells the user which field takes what,

@@ -94,3 +94,64 @@ TEST(NumberFormat, LeadingNumberLeavesValueWithoutOne)
     EXPECT_TRUE(ParseLeadingNumber(" 1.25 mm", value));
     EXPECT_EQ(value, 1.25);
 }
+
+// What a user types into a number field is read as the number it shows, or not at all: never with
+// a character left out ("1,5" as 15, "0x5" as 5, "1.2.5" as 1.25). Blanks around the number are
+// ignored; a decimal comma is the decimal point; any other character, a second separator, a sign or
+// an exponent makes the text no number.
+TEST(NumberFormat, TypedNumberIsReadWholeOrNotAtAll)
+{
+    struct
+    {
+        const char* text;
+        bool ok;
+        double value;
+        bool separator;
+        size_t decimals;
+    } cases[] = {
+        {"0,5", true, 0.5, true, 1},      {"1.25", true, 1.25, true, 2},   {"0.150", true, 0.15, true, 2},
+        {".5", true, 0.5, true, 1},       {"5.", true, 5, true, 0},        {"5.000", true, 5, true, 0},
+        {"99999", true, 99999, false, 0}, {" 12 ", true, 12, false, 0},    {"\t1,5\n", true, 1.5, true, 1},
+        {"007", true, 7, false, 0},       {"1,000", true, 1, true, 0},     {"1.2.5", false, 0, false, 0},
+        {"1..5", false, 0, false, 0},     {"1,2,5", false, 0, false, 0},   {"1,5.0", false, 0, false, 0},
+        {"1.5,0", false, 0, false, 0},    {"0x5", false, 0, false, 0},     {"1 5", false, 0, false, 0},
+        {"-1", false, 0, false, 0},       {"+1", false, 0, false, 0},      {"1e3", false, 0, false, 0},
+        {"12a", false, 0, false, 0},      {".", false, 0, false, 0},       {",", false, 0, false, 0},
+        {"inf", false, 0, false, 0},      {"nan", false, 0, false, 0},     {"1'000", false, 0, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        TypedNumber number;
+        number.value = -7;
+        EXPECT_EQ(ParseTypedNumber(c.text, number), c.ok);
+        EXPECT_FALSE(number.blank);
+        EXPECT_EQ(number.value, c.value);
+        EXPECT_EQ(number.separator, c.separator);
+        EXPECT_EQ(number.decimals, c.decimals);
+    }
+    // Non-ASCII: the no-break spaces a paste carries are blanks; other digits and separators are
+    // no part of a number typed here.
+    for (const wchar_t* text : {L"\u00a02.5\u202f", L"\u0662", L"\uff12", L"1\u066b5", L"1\u00a0000"})
+    {
+        TypedNumber number;
+        const bool ok = ParseTypedNumber(wxString(text), number);
+        EXPECT_EQ(ok, text[0] == L'\u00a0') << wxString(text);
+        EXPECT_EQ(number.value, ok ? 2.5 : 0.0) << wxString(text);
+    }
+    // An empty or blank text holds no number: the field says what it stands for.
+    for (const char* blank : {"", "  ", "\t"})
+    {
+        TypedNumber number;
+        EXPECT_TRUE(ParseTypedNumber(blank, number));
+        EXPECT_TRUE(number.blank);
+        EXPECT_EQ(number.value, 0.0);
+    }
+    // Beyond double's range, or below its least step: infinity, or 0 with all its decimals counted.
+    TypedNumber number;
+    ASSERT_TRUE(ParseTypedNumber("1" + wxString('0', 400), number));
+    EXPECT_TRUE(std::isinf(number.value));
+    ASSERT_TRUE(ParseTypedNumber("0," + wxString('0', 400) + "1", number));
+    EXPECT_EQ(number.value, 0.0);
+    EXPECT_EQ(number.decimals, 401u);
+}

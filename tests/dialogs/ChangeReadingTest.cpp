@@ -133,10 +133,11 @@ TEST_F(ChangeReadingTest, OkAcceptsOnlyValuesInRange)
     }
 }
 
-// A point the instrument measured must pass the editor unchanged: a slack preparation reads
-// slightly negative (-0.30 mN), which the force range alone would refuse, so changing only the
-// micrometer of such a zero point did nothing at all. A field left as shown hands back the exact
-// value (not the two decimals it shows); the range admits the value shown at opening, and no more.
+// A point the instrument measured passes the editor unchanged: a slack preparation reads slightly
+// negative (-0.30 mN), which the force range alone refuses, and a data file may bring a force above
+// the range. A field left as shown hands back the exact value (not the two decimals it shows); a
+// typed force is a plain number, never negative, up to the larger of the range and the value the
+// field opened with.
 TEST_F(ChangeReadingTest, MeasuredValuesPassUnchanged)
 {
     const struct
@@ -154,9 +155,11 @@ TEST_F(ChangeReadingTest, MeasuredValuesPassUnchanged)
         {"-0.0306 g keeps its digits", false, -0.0305915, nullptr, true, -0.0305915, ""},
         {"2500 mN from a file left as shown", true, 2500, nullptr, true, 2500, ""},
         {"retyped as shown", true, -0.30, "-0.30", true, -0.30, ""},
-        {"between the opening value and 0", true, -0.30, "-0.10", true, -0.10, ""},
-        {"below the opening value", true, -0.30, "-0.31", false, 0,
-         "Validation conflict: Force (mN) must be a number from -0.30 to 2000.00."},
+        {"a sign typed", true, -0.30, "-0.10", false, 0,
+         "Validation conflict: Force (mN) must be a number from 0.00 to 2000.00."},
+        {"below a force from a file", true, 2500, "2400.5", true, 2400.5, ""},
+        {"above a force from a file", true, 2500, "2500.01", false, 0,
+         "Validation conflict: Force (mN) must be a number from 0.00 to 2500.00."},
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,4 @@
-// Typing into the reading editor's fields with simulated keys: what each field lets through.
+// Typing into the reading editor's fields with simulated keys: what each field shows.
 #include "ChangeReadingTesting.h"
 #include "WindowTesting.h"
 
@@ -8,11 +8,12 @@
 
 namespace
 {
-// The micrometer is a whole, non-negative number; the force a non-negative one. A field that let
-// "-" or letters through would hand back a value the page cannot use; one that held back a digit,
-// or a decimal separator or decimal the range or the field's decimals do not take, would hand back
-// another number than the one typed (OK refuses those instead).
-TEST(ChangeReadingTyping, FieldsLetOnlyTheirNumbersThrough)
+// A field shows exactly what is typed, every key of it: a field that held back a sign, a letter,
+// a blank, a comma or a second separator would show, and hand back, another number than the one
+// typed (OK refuses what is no number instead). The micrometer's text is selected when the editor
+// opens, so that the first keys replace it rather than join it; the force's is typed into after a
+// click leaves it as the user sees it.
+TEST(ChangeReadingTyping, FieldsShowEveryKeyTyped)
 {
     OnlyTheReadingEditor hook;
     const struct
@@ -20,27 +21,32 @@ TEST(ChangeReadingTyping, FieldsLetOnlyTheirNumbersThrough)
         const char* name;
         bool micrometerField;
         const char* typed;
-        const char* shown;
     } cases[] = {
-        {"micrometer: no sign, no letters, one separator", true, "-12.5x3.", "12.53"},
-        {"force: no sign, one decimal separator, every digit", false, "-3.4.56", "3.456"},
-        {"micrometer: every digit, also beyond 99999", true, "123456", "123456"},
+        {"micrometer: sign, letters, two separators", true, "-12.5x3."},
+        {"micrometer: a decimal comma and a blank", true, "1,5 0"},
+        {"micrometer: every digit, also beyond 99999", true, "123456"},
+        {"force: sign, two separators", false, "-3.4.56"},
+        {"force: a decimal comma", false, "1,25"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         ProbedChangeReading dialog(nullptr, true);
+        dialog.micrometer = 600;
         std::string shown;
         dialog.ShowModalWhile([&] {
             wxTextCtrl* field = c.micrometerField ? dialog.MicrometerField() : dialog.ForceField();
-            field->SetFocus();
+            // The micrometer has the keyboard when the editor opens; the force is reached with Tab.
+            PumpUntil([&] { return wxWindow::FindFocus() == dialog.MicrometerField(); }, 2000);
+            if (!c.micrometerField)
+                wxUIActionSimulator().Char(WXK_TAB);
             PumpUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
             wxUIActionSimulator().Text(c.typed);
-            PumpUntil([] { return false; }, 300);
+            PumpUntil([&] { return field->GetValue() == c.typed; }, 2000);
             shown = field->GetValue().ToStdString();
             dialog.Click(wxID_CANCEL);
         });
-        EXPECT_EQ(c.shown, shown);
+        EXPECT_EQ(c.typed, shown);
     }
 }
 } // namespace

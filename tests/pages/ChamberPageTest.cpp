@@ -45,8 +45,8 @@ TEST_F(ChamberPage, ButtonLabelFollowsZeroPointAndConnection)
     EXPECT_TRUE(Field()->IsEnabled());
 }
 
-// The field must take digits and one separator only, every one of them (Add Point refuses a
-// micrometer above 99999 or with decimals, rather than the field taking another number than the
+// The field must show every key as typed, with no key dropped (Add Point refuses what is no
+// micrometer, above 99999 or with decimals, rather than the field taking another number than the
 // one typed), and show 0 as empty.
 TEST_F(ChamberPage, MicrometerFieldTakesEveryDigit)
 {
@@ -58,8 +58,8 @@ TEST_F(ChamberPage, MicrometerFieldTakesEveryDigit)
     ASSERT_TRUE(Pump([&] { return Field()->HasFocus(); }, 2000));
     wxUIActionSimulator sim;
     sim.Text("12a.3-4.");
-    Pump([&] { return Field()->GetValue() == "12.34"; }, 2000);
-    EXPECT_EQ(Field()->GetValue(), "12.34");
+    Pump([&] { return Field()->GetValue() == "12a.3-4."; }, 2000);
+    EXPECT_EQ(Field()->GetValue(), "12a.3-4.");
 
     Field()->ChangeValue("9999");
     Field()->SetInsertionPointEnd();

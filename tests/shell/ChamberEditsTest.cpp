@@ -212,15 +212,6 @@ TEST_F(ChamberEdits, NewPointsRowIsInSight)
                             wxBITMAP_TYPE_PNG);
 }
 
-// The field of a text setting that shows the text.
-wxTextCtrl* TextFieldShowing(wxWindow* page, const wxString& text)
-{
-    return static_cast<wxTextCtrl*>(FindInTree(page, [&](wxWindow* window) {
-        auto* field = dynamic_cast<wxTextCtrl*>(window);
-        return field && field->GetValue() == text;
-    }));
-}
-
 // A setting changed after Open or Save is in neither file (the settings file is not written while a
 // data file's settings are in use), yet the page was not marked: the title kept the file's name,
 // and closing or File > New asked nothing. A change of what the data file holds, on a page with a
@@ -282,7 +273,8 @@ TEST_F(ChamberEdits, SettingsChangesAreUnsavedData)
         }
         ASSERT_FALSE(page->IsModified());
         const wxString title = frame->GetTitle();
-        auto* field = c.id ? wxDynamicCast(page->FindWindow(c.id), wxTextCtrl) : TextFieldShowing(page, "tester");
+        auto* field =
+            c.id ? wxDynamicCast(page->FindWindow(c.id), wxTextCtrl) : DescriptionOrUserField(page, InfoField::User);
         ASSERT_TRUE(field);
         {
             GTestModalHook noBox;
@@ -425,28 +417,12 @@ TEST_F(UnreadSettings, AreToldOnceAndNeverReplaced)
     EXPECT_EQ(Held(1), m_before[1]);
 }
 
-// Types the text into the field with the keys: all at once, or one key at a time as a slow typist
-// does; false when the field did not take the focus.
-bool TypeKeys(wxTextCtrl* field, const wxString& text, bool slowly)
-{
-    if (!slowly)
-        return EnterText(field, text, false);
-    if (!EnterText(field, wxString(), false))
-        return false;
-    wxUIActionSimulator input;
-    for (const wxUniChar key : text)
-    {
-        input.Char(static_cast<int>(key.GetValue()));
-        PumpUntil([] { return false; }, 120);
-    }
-    return true;
-}
-
-// A numeric setting must not hold back keys that would leave its range or its decimals, so that
-// another number than the one typed is saved and used (0.05 as 0.50, 1200 as 120, 12.5 as 125).
-// Every key of a number reaches the field, typed fast or slowly; leaving it refuses a
-// value out of range, or with more decimals than the field shows, with a message that names the
-// field and its range; nothing is saved and the value in use shows again. Values in range are taken.
+// A number field keeps exactly what is typed or pasted, every key of it, and leaving it takes the
+// text as a plain decimal number or refuses it whole: a value out of range, with more decimals than
+// the field shows, or that is no number (a second separator, a sign, a letter, an inner blank, a hex
+// prefix) is refused with a message that names the field and its range as it can be typed; nothing
+// is saved and the value in use shows again. A decimal comma is the decimal point; blanks around
+// the number do not count. A value taken shows with the field's decimals and is saved as such.
 TEST_F(ChamberEdits, TypedSettingIsTakenOrRefusedWhole)
 {
     QelNormTab* page = Page(0);
@@ -458,69 +434,79 @@ TEST_F(ChamberEdits, TypedSettingIsTakenOrRefusedWhole)
     {
         int id;
         const char* typed;
+        bool paste;        // else typed with the keys
         wxString refusal;  // empty: taken
         const char* shown; // afterwards, when taken
         const char* saved; // the settings file's line, when taken
     } cases[] = {
-        {501, "0.05", tissue, "", ""},
-        {501, "12", tissue, "", ""},
-        {501, "10.01", tissue, "", ""},
-        {501, "2.555", "Tissue length must be a number from 0.10 to 10.00 with at most 2 decimals.", "", ""},
-        {502, "40", pressure, "", ""},
-        {502, "33.34", pressure, "", ""},
-        {503, "2.5", "Normalization factor must be a number from 0.00 to 2.00.", "", ""},
-        {504, "1200", "Wire or pin diameter must be a number from 0 to 1000.", "", ""},
-        {506, "601", "Delay time must be a number from 0 to 600.", "", ""},
-        {504, "12.5", "Wire or pin diameter must be a whole number from 0 to 1000.", "", ""},
-        {505, "2.5", "Data averaging time must be a whole number from 0 to 600.", "", ""},
-        {501, "9.99", "", "9.99", "eyePiece=9.99"},
-        {501, "0.150", "", "0.15", "eyePiece=0.15"},
-        {502, "33.33", "", "33.33", "targetPressure=33.33"},
-        {503, "1.75", "", "1.75", "ic=1.75"},
-        {504, "1000", "", "1000", "wireOrPinDiameter=1000"},
-        {505, "600", "", "600", "onlineAverageTime=600"},
-        {506, "45", "", "45", "delayTime=45"},
+        {501, "0.05", false, tissue, "", ""},
+        {501, "12", false, tissue, "", ""},
+        {501, "10.01", false, tissue, "", ""},
+        {501, "2.555", false, "Tissue length must be a number from 0.10 to 10.00 with at most 2 decimals.", "", ""},
+        {502, "40", false, pressure, "", ""},
+        {502, "33.34", false, pressure, "", ""},
+        {503, "2.5", false, "Normalization factor must be a number from 0.00 to 2.00.", "", ""},
+        {504, "1200", false, "Wire or pin diameter must be a number from 0 to 1000.", "", ""},
+        {506, "601", false, "Delay time must be a number from 0 to 600.", "", ""},
+        {504, "12.5", false, "Wire or pin diameter must be a whole number from 0 to 1000.", "", ""},
+        {505, "2.5", false, "Data averaging time must be a whole number from 0 to 600.", "", ""},
+        {501, "1.2.5", false, tissue, "", ""},
+        {501, "1..5", false, tissue, "", ""},
+        {501, "1,2.5", false, tissue, "", ""},
+        {501, "-1", false, tissue, "", ""},
+        {501, "abc", false, tissue, "", ""},
+        {501, "1 5", false, tissue, "", ""},
+        {502, "0x5", true, pressure, "", ""},
+        {504, "2,5", false, "Wire or pin diameter must be a whole number from 0 to 1000.", "", ""},
+        {501, "0,5", false, "", "0.50", "eyePiece=0.5"},
+        {502, "1,5", false, "", "1.50", "targetPressure=1.5"},
+        {503, "1,25", true, "", "1.25", "ic=1.25"},
+        {506, " 30 ", false, "", "30", "delayTime=30"},
+        {501, "9.99", false, "", "9.99", "eyePiece=9.99"},
+        {501, "0.150", false, "", "0.15", "eyePiece=0.15"},
+        {502, "33.33", false, "", "33.33", "targetPressure=33.33"},
+        {503, "1.75", false, "", "1.75", "ic=1.75"},
+        {504, "1000", false, "", "1000", "wireOrPinDiameter=1000"},
+        {505, "600", false, "", "600", "onlineAverageTime=600"},
+        {506, "45", false, "", "45", "delayTime=45"},
     };
-    for (const bool slowly : {false, true})
+    for (const auto& c : cases)
     {
-        for (const auto& c : cases)
+        SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed << "\"" << (c.paste ? " pasted" : ""));
+        auto* field = wxDynamicCast(page->FindWindow(c.id), wxTextCtrl);
+        ASSERT_TRUE(field);
+        const wxString shownBefore = field->GetValue();
+        const Configuration before = page->GetConfiguration();
+        const wxString fileBefore = FileText(settingsFile);
+        wxUIActionSimulator input;
         {
-            SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed << "\"" << (slowly ? " slowly" : ""));
-            auto* field = wxDynamicCast(page->FindWindow(c.id), wxTextCtrl);
-            ASSERT_TRUE(field);
-            const wxString shownBefore = field->GetValue();
-            const Configuration before = page->GetConfiguration();
-            const wxString fileBefore = FileText(settingsFile);
-            wxUIActionSimulator input;
-            {
-                GTestModalHook noBox;
-                ASSERT_TRUE(TypeKeys(field, c.typed, slowly));
-                EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == c.typed; }, 3000))
-                    << "the field shows \"" << field->GetValue() << "\"";
-            }
-            MessageSeen seen;
-            if (!c.refusal.empty())
-            {
-                wxTEST_DIALOG(
-                    {
-                        input.Char(WXK_TAB);
-                        PumpUntil([&] { return !seen.message.empty() && wxWindow::FindFocus() != field; }, 3000);
-                    },
-                    ExpectMessage(wxOK, &seen));
-                EXPECT_EQ(seen.message.ToStdString(), c.refusal.ToStdString());
-                EXPECT_EQ(field->GetValue(), shownBefore);
-                EXPECT_EQ(FileText(settingsFile), fileBefore);
-                EXPECT_EQ(ChamberXml::SettingsOf(page->GetConfiguration()), ChamberXml::SettingsOf(before));
-                EXPECT_EQ(page->GetConfiguration().onlineAverageTime, before.onlineAverageTime);
-            }
-            else
-            {
-                GTestModalHook noBox;
-                input.Char(WXK_TAB);
-                EXPECT_TRUE(PumpUntil([&] { return FileText(settingsFile).Contains(c.saved + wxString("\n")); }, 3000))
-                    << FileText(settingsFile);
-                EXPECT_EQ(field->GetValue(), c.shown);
-            }
+            GTestModalHook noBox;
+            ASSERT_TRUE(EnterText(field, c.typed, c.paste));
+            EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == c.typed; }, 3000))
+                << "the field shows \"" << field->GetValue() << "\"";
+        }
+        MessageSeen seen;
+        if (!c.refusal.empty())
+        {
+            wxTEST_DIALOG(
+                {
+                    input.Char(WXK_TAB);
+                    PumpUntil([&] { return !seen.message.empty() && wxWindow::FindFocus() != field; }, 3000);
+                },
+                ExpectMessage(wxOK, &seen));
+            EXPECT_EQ(seen.message.ToStdString(), c.refusal.ToStdString());
+            EXPECT_EQ(field->GetValue(), shownBefore);
+            EXPECT_EQ(FileText(settingsFile), fileBefore);
+            EXPECT_EQ(ChamberXml::SettingsOf(page->GetConfiguration()), ChamberXml::SettingsOf(before));
+            EXPECT_EQ(page->GetConfiguration().onlineAverageTime, before.onlineAverageTime);
+        }
+        else
+        {
+            GTestModalHook noBox;
+            input.Char(WXK_TAB);
+            EXPECT_TRUE(PumpUntil([&] { return FileText(settingsFile).Contains(c.saved + wxString("\n")); }, 3000))
+                << FileText(settingsFile);
+            EXPECT_EQ(field->GetValue(), c.shown);
         }
     }
     const Configuration& taken = page->GetConfiguration();
@@ -530,21 +516,8 @@ TEST_F(ChamberEdits, TypedSettingIsTakenOrRefusedWhole)
     EXPECT_EQ(InCalculation(page), Settings(0.15, 33.33, 1.75));
 }
 
-// The description field (index 0) or the user field (1) of the page.
-wxTextCtrl* DescriptionOrUser(wxWindow* page, int index)
-{
-    auto* panel = FindInTree(page, [](wxWindow* window) { return dynamic_cast<DescriptionAndUserPanel*>(window); });
-    int found = 0;
-    for (wxWindow* child : panel ? panel->GetChildren() : wxWindowList())
-    {
-        if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && found++ == index)
-            return text;
-    }
-    return nullptr;
-}
-
-// Alt+F did nothing while a numeric field had the focus: its key filter took the key. Menu
-// mnemonics, F10 and the fields' own shortcuts work from every field of the page.
+// Menu mnemonics (Alt+F), F10 and the fields' own shortcuts (Ctrl+A, Ctrl+X, Ctrl+V) work from
+// every field of the page, the number fields included: no field keeps such a key to itself.
 TEST_F(ChamberEdits, AltFOpensTheFileMenuFromEveryField)
 {
     QelNormTab* page = Page(0);
@@ -560,10 +533,15 @@ TEST_F(ChamberEdits, AltFOpensTheFileMenuFromEveryField)
     };
     frame->Bind(wxEVT_MENU_OPEN, onOpen);
     frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    // Cutting an empty field leaves the clipboard as it was: it starts empty, so that pasting gives
+    // back each field's own text.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
     std::vector<std::pair<const char*, wxTextCtrl*>> fields = {
         {"micrometer", wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl)},
-        {"description", DescriptionOrUser(page, 0)},
-        {"user", DescriptionOrUser(page, 1)}};
+        {"description", DescriptionOrUserField(page, InfoField::Description)},
+        {"user", DescriptionOrUserField(page, InfoField::User)}};
     for (int id = SettingsPanel::ID_TISSUE_LENGTH; id <= SettingsPanel::ID_DELAY_TIME; ++id)
         fields.emplace_back("settings field", wxDynamicCast(page->FindWindow(id), wxTextCtrl));
     GTestModalHook noBox;
@@ -633,16 +611,15 @@ void MiddleClickPaste(wxTextCtrl* field, const wxString& text)
     input.MouseClick(wxMOUSE_BTN_MIDDLE);
 }
 
-// A paste that did not fit the user field wiped it (the field refused the paste whole after the
-// selection it replaced was gone), and a middle-click paste into a full description pushed out the
-// user's own last characters. By every road a paste takes as much as fits and the user's own text
-// stays; the user field's limit follows its text down when a longer user from a file is shortened.
+// A paste into the user or description field, with Ctrl+V or the middle button, over a selection
+// or into an empty or nearly full field, takes as much as fits and never costs the user's own text;
+// a user longer than the limit (from a file) may be shortened, and then does not grow back.
 TEST_F(ChamberEdits, PasteTakesWhatFitsAndKeepsTheUsersText)
 {
     QelNormTab* page = Page(0);
     PumpUntil([] { return false; }, 200);
-    wxTextCtrl* description = DescriptionOrUser(page, 0);
-    wxTextCtrl* user = DescriptionOrUser(page, 1);
+    wxTextCtrl* description = DescriptionOrUserField(page, InfoField::Description);
+    wxTextCtrl* user = DescriptionOrUserField(page, InfoField::User);
     ASSERT_TRUE(description && user);
     const wxString settingsFile = GetSettingsDirectory().GetPath() + "/01 Settings.ini";
     const wxString paste = "Dr. Jane Mary Doe-Smith";

@@ -446,12 +446,13 @@ TEST_F(PageActionsTest, EditorRefusesAMicrometerNotAboveZero)
     }
 }
 
-// The keys of the reading editor's fields and of the page's micrometer field must not be held back
-// where they leave the range or the decimals, so that another number than the one typed is taken
-// (123456 as 12345, a force of 2500 mN as 250, a micrometer of 1400.5 as 14005). Every key of a number reaches the
-// field; OK in the editor refuses a value out of range, or with more decimals than the field
-// shows, naming the field and its range, and the editor stays open; Add Point refuses a micrometer
-// out of range. Nothing is added or changed then; values in range are taken as typed.
+// The reading editor's fields and the page's micrometer field keep exactly what is typed, every
+// key of it, and the text is taken as a plain decimal number or refused whole: OK in the editor
+// refuses a value out of range, with more decimals than the field shows, or that is no number (a
+// sign, a letter, an inner blank, a second separator), naming the field and its range as it can be
+// typed, and the editor stays open; Add Point refuses such a micrometer with "Reading is out of
+// bounds". Nothing is added or changed then. A decimal comma is the decimal point, blanks around
+// the number do not count, and values in range are taken as typed.
 TEST_F(PageActionsTest, TypedReadingIsTakenOrRefusedWhole)
 {
     const std::string micrometerRefusal = "Validation conflict: Micrometer must be a number from 1 to 99999.";
@@ -476,6 +477,17 @@ TEST_F(PageActionsTest, TypedReadingIsTakenOrRefusedWhole)
          "Validation conflict: Micrometer must be a whole number from 1 to 99999.", {1100, 1200, 1300}, 5.0},
         {"change point, micrometer 123456", ID_CHANGE_POINT, "123456", "2", micrometerRefusal, {1100, 1200, 1300}, 5.0},
         {"change point, force 2500 mN", ID_CHANGE_POINT, "1150", "2500", forceRefusal, {1100, 1200, 1300}, 5.0},
+        {"manual reading, micrometer with a decimal comma", ID_ADD_MANUAL_READING, "1,5", "4",
+         "Validation conflict: Micrometer must be a whole number from 1 to 99999.", {1100, 1200, 1300}, 5.0},
+        {"manual reading, micrometer with a letter", ID_ADD_MANUAL_READING, "14o0", "4", micrometerRefusal,
+         {1100, 1200, 1300}, 5.0},
+        {"change point, micrometer with a blank inside", ID_CHANGE_POINT, "1 150", "2", micrometerRefusal,
+         {1100, 1200, 1300}, 5.0},
+        {"change point, force with a sign", ID_CHANGE_POINT, "1150", "-2", forceRefusal, {1100, 1200, 1300}, 5.0},
+        {"change point, force with two points", ID_CHANGE_POINT, "1150", "1.2.5", forceRefusal, {1100, 1200, 1300},
+         5.0},
+        {"manual reading, force with a decimal comma", ID_ADD_MANUAL_READING, "1400", "1,25", "",
+         {1100, 1200, 1300, 1400}, 1.25},
         {"manual reading in range", ID_ADD_MANUAL_READING, "99999", "1999.99", "", {1100, 1200, 1300, 99999},
          1999.99},
         {"change point in range", ID_CHANGE_POINT, "1150", "2.50", "", {1150, 1200, 1300}, 5.0},
@@ -492,12 +504,12 @@ TEST_F(PageActionsTest, TypedReadingIsTakenOrRefusedWhole)
         EXPECT_EQ(page->GetCalculation()->m_Readings.back().force, c.lastForce);
     }
 
-    // The page's field: 123456 and 1500.5 are out of bounds, 1500 opens the editor with 1500.
+    // The page's field: out of bounds unless it holds a whole number from 1 to 99999.
     page->ClearAllReadings();
     PutPoints();
     auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
     ASSERT_TRUE(field);
-    for (const char* typed : {"123456", "1500.5"})
+    for (const char* typed : {"123456", "1500.5", "1,5", "-1500", "15 00", "1500x"})
     {
         SCOPED_TRACE(typed);
         MessageSeen seen;
@@ -513,29 +525,111 @@ TEST_F(PageActionsTest, TypedReadingIsTakenOrRefusedWhole)
         EXPECT_EQ(Micrometers(page), (std::vector<double>{1100, 1200, 1300}));
     }
 
-    wxString opened;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-        {
-            auto* editor = dynamic_cast<ChangeReading*>(top);
-            if (editor && editor->IsModal() && editor->IsShownOnScreen())
+    // Blanks around the number do not count.
+    for (const char* typed : {"1500", " 1500 "})
+    {
+        SCOPED_TRACE(typed);
+        wxString opened;
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
             {
-                opened = EditorFields::Micrometer(editor)->GetValue();
-                editor->EndModal(wxID_CANCEL);
+                auto* editor = dynamic_cast<ChangeReading*>(top);
+                if (editor && editor->IsModal() && editor->IsShownOnScreen())
+                {
+                    opened = EditorFields::Micrometer(editor)->GetValue();
+                    editor->EndModal(wxID_CANCEL);
+                }
             }
-        }
-    });
-    answer.Start(50);
-    TypeInto(field, "1500");
-    wxUIActionSimulator().Char(WXK_RETURN);
-    PumpUntil([&] { return !opened.empty(); }, 5000);
-    answer.Stop();
-    EXPECT_EQ(opened, "1500");
+        });
+        answer.Start(50);
+        TypeInto(field, typed);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        PumpUntil([&] { return !opened.empty(); }, 5000);
+        answer.Stop();
+        EXPECT_EQ(opened, "1500");
+    }
 }
 
-// Alt+C did not reach the editor's Cancel button while a number field had the focus: its key
-// filter took the key. The buttons' mnemonics work from both fields.
+// Types into the reading editor once it is open, with the keyboard where the editor put it: the
+// keys into its micrometer field, then Return. An editor still open two seconds later is cancelled,
+// so that a failure never hangs the test.
+class TypeIntoEditor
+{
+public:
+    explicit TypeIntoEditor(const char* keys) : m_keys(keys)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(50);
+    }
+
+    bool typed = false; // the keys went to the editor's micrometer field
+
+private:
+    void Tick()
+    {
+        ChangeReading* editor = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<ChangeReading*>(top);
+            if (dialog && dialog->IsModal() && dialog->IsShownOnScreen())
+                editor = dialog;
+        }
+        if (!editor)
+            return;
+        if (++m_ticks > 40)
+        {
+            ADD_FAILURE() << (typed ? "the editor stayed open" : "the micrometer field did not get the keyboard");
+            editor->EndModal(wxID_CANCEL);
+            return;
+        }
+        if (!typed && wxWindow::FindFocus() == EditorFields::Micrometer(editor))
+        {
+            wxUIActionSimulator keys;
+            keys.Text(m_keys);
+            keys.Char(WXK_RETURN);
+            typed = true;
+        }
+    }
+
+    const char* m_keys;
+    int m_ticks = 0;
+    wxTimer m_timer;
+};
+
+// A reading editor that opens with a micrometer has it selected, so that what is typed replaces
+// it rather than joining it: Change point on a reading, and Add Point offline with the page's
+// micrometer.
+TEST_F(PageActionsTest, TypingReplacesTheMicrometerTheEditorOpensWith)
+{
+    OnlyTheReadingEditor editors;
+    page->SetInitialReading(500, 0.5);
+    page->AddReading(600, 2.0);
+    ClickRow(1);
+    ASSERT_EQ(SelectedRows(grid), std::vector<int>{1});
+    {
+        TypeIntoEditor typing("65");
+        SendMenu(ID_CHANGE_POINT);
+        EXPECT_TRUE(typing.typed);
+    }
+    EXPECT_EQ(Micrometers(page), std::vector<double>{65});
+
+    auto* field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+    ASSERT_TRUE(field);
+    TypeInto(field, "1100");
+    {
+        TypeIntoEditor typing("1150");
+        wxUIActionSimulator().Char(WXK_RETURN);
+        PumpUntil([&] { return page->GetCalculation()->m_Readings.size() == 2; }, 5000);
+        EXPECT_TRUE(typing.typed);
+    }
+    EXPECT_EQ(Micrometers(page), (std::vector<double>{65, 1150}));
+    EXPECT_EQ(page->GetCalculation()->m_X0, 500);
+    EXPECT_EQ(editors.refusals, std::vector<std::string>{});
+}
+
+// The editor's button mnemonics (Alt+C for Cancel) work while either number field has the focus:
+// no field keeps such a key to itself.
 TEST_F(PageActionsTest, EditorButtonMnemonicsWorkFromItsFields)
 {
     OnlyTheReadingEditor editors;

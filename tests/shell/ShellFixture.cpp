@@ -4,6 +4,7 @@
 #include "HidSimulator.h"
 #include "ModalTesting.h"
 #include "QelNorm.h"
+#include "SettingsDlg.h"
 #include "TimerDialog.h"
 #include "instrument/Async.h"
 
@@ -117,6 +118,20 @@ void FolderFrameTest::FillPage(size_t index)
     wxStringInputStream in(ChamberFixture(static_cast<int>(index) + 1));
     ASSERT_TRUE(document.Load(in));
     Page(index)->LoadFromXml(document.GetRoot());
+}
+
+wxTextCtrl* DescriptionOrUserField(wxWindow* page, InfoField which)
+{
+    wxWindow* panel =
+        FindInTree(page, [](wxWindow* window) { return dynamic_cast<DescriptionAndUserPanel*>(window) != nullptr; });
+    // The panel's text fields in order: the description, then the user.
+    int index = which == InfoField::Description ? 0 : 1;
+    for (wxWindow* child : panel ? panel->GetChildren() : wxWindowList())
+    {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && index-- == 0)
+            return text;
+    }
+    return nullptr;
 }
 
 wxString ChamberFixture(int chamber)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class TimerDialog;
+class wxTextCtrl;
 
 class ShellEnvironment : public testing::Environment
 {
@@ -81,6 +82,17 @@ bool PressAddPoint(QelNormTab* page, const char* micrometer, int delaySeconds, i
 
 // The countdown dialog shown, or null.
 TimerDialog* OpenCountdown();
+
+// The two text settings of a chamber page's description and user panel.
+enum class InfoField
+{
+    Description,
+    User,
+};
+
+// The page's description or user field (also of any window that holds the panel); null when there
+// is none.
+wxTextCtrl* DescriptionOrUserField(wxWindow* page, InfoField which);
 
 // A chamber element as the data file holds it: a zero point and three readings, the last past the
 // target pressure so that the chamber has a result; the values differ from chamber to chamber.
