@@ -138,6 +138,10 @@ bool ParseTypedNumber(const wxString& text, TypedNumber& number)
     }
     if (digits.size() == (separator ? 1u : 0u))
         return false; // a separator alone
+    // "1,250" is 1.25 where the comma is the decimal point and 1250 where it separates thousands:
+    // a comma before exactly three digits is read as neither.
+    if (separator && afterSeparator == 3 && text.find(',', first) < last)
+        return false;
     double value = 0.0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
     if (result.ec == std::errc::result_out_of_range)

@@ -21,7 +21,8 @@ bool ParseNumber(const wxString& text, double& value);
 
 // A number as a user types it into a number field, read in one pass: blanks at both ends are
 // ignored; what remains is digits with at most one decimal separator, a point or a comma (the
-// decimal comma is the decimal point it means), and at least one digit (".5" is 0.5, "5." is 5).
+// decimal comma is the decimal point it means, except before exactly three digits, where it may
+// separate thousands: "1,250" is refused), and at least one digit (".5" is 0.5, "5." is 5).
 // No sign, exponent, thousands separator, inner blank or other character; no locale is consulted.
 struct TypedNumber
 {

@@ -112,12 +112,13 @@ TEST(NumberFormat, TypedNumberIsReadWholeOrNotAtAll)
         {"0,5", true, 0.5, true, 1},      {"1.25", true, 1.25, true, 2},   {"0.150", true, 0.15, true, 2},
         {".5", true, 0.5, true, 1},       {"5.", true, 5, true, 0},        {"5.000", true, 5, true, 0},
         {"99999", true, 99999, false, 0}, {" 12 ", true, 12, false, 0},    {"\t1,5\n", true, 1.5, true, 1},
-        {"007", true, 7, false, 0},       {"1,000", true, 1, true, 0},     {"1.2.5", false, 0, false, 0},
+        {"007", true, 7, false, 0},       {"1,000", false, 0, false, 0},    {"1.2.5", false, 0, false, 0},
         {"1..5", false, 0, false, 0},     {"1,2,5", false, 0, false, 0},   {"1,5.0", false, 0, false, 0},
         {"1.5,0", false, 0, false, 0},    {"0x5", false, 0, false, 0},     {"1 5", false, 0, false, 0},
         {"-1", false, 0, false, 0},       {"+1", false, 0, false, 0},      {"1e3", false, 0, false, 0},
         {"12a", false, 0, false, 0},      {".", false, 0, false, 0},       {",", false, 0, false, 0},
         {"inf", false, 0, false, 0},      {"nan", false, 0, false, 0},     {"1'000", false, 0, false, 0},
+        {"1,250", false, 0, false, 0},    {"1.250", true, 1.25, true, 2},  {"1,2500", true, 1.25, true, 2},
     };
     for (const auto& c : cases)
     {
