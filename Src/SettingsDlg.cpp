@@ -97,14 +97,17 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     // GTK's multi-line control has no length limit of its own, its single-line control refuses a
     // paste that does not fit whole (and deletes the selection it was to replace), and no control
     // counts the bytes a data file holds: the panel keeps both texts within their limits itself.
-    m_limited[0] = {m_description, &configuration.description, static_cast<long>(DescriptionMaxLength), {}, false};
-    m_limited[1] = {m_user, &configuration.user, static_cast<long>(UserMaxLength), {}, false};
+    m_limited[0] = {m_description, &configuration.description, static_cast<long>(DescriptionMaxLength), {}, false, -1};
+    m_limited[1] = {m_user, &configuration.user, static_cast<long>(UserMaxLength), {}, false, -1};
     for (const LimitedField& limited : m_limited)
     {
 #ifndef __WXGTK__
         limited.field->SetMaxLength(limited.maxLength);
 #endif
         limited.field->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnLimitedText, this);
+        limited.field->Bind(wxEVT_MIDDLE_DOWN, &DescriptionAndUserPanel::OnMiddleDown, this);
+        limited.field->Bind(wxEVT_KEY_DOWN, &DescriptionAndUserPanel::OnKeyOrClick, this);
+        limited.field->Bind(wxEVT_LEFT_DOWN, &DescriptionAndUserPanel::OnKeyOrClick, this);
     }
 
     const int minWidth = GetTextExtent(MinWidthText).x;
@@ -127,8 +130,17 @@ bool DescriptionAndUserPanel::TransferDataToWindow()
 #endif
     const bool transferred = wxPanel::TransferDataToWindow();
     for (LimitedField& limited : m_limited)
+    {
         limited.last = limited.field->GetValue();
+        limited.field->DiscardEdits();
+    }
     return transferred;
+}
+
+void DescriptionAndUserPanel::TakeTypedTexts()
+{
+    if (m_description->IsModified() || m_user->IsModified())
+        SaveTexts();
 }
 
 void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
@@ -137,6 +149,11 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (IsBeingDeleted())
         return;
+    SaveTexts();
+}
+
+void DescriptionAndUserPanel::SaveTexts()
+{
     for (LimitedField& limited : m_limited)
     {
         if (limited.trimPending)
@@ -153,6 +170,7 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
             limited.field->ChangeValue(fitted);
         }
         limited.last = limited.field->GetValue();
+        limited.field->DiscardEdits();
     }
     m_configuration->Save();
 }
@@ -174,6 +192,28 @@ void DescriptionAndUserPanel::OnLimitedText(wxCommandEvent& event)
     }
 }
 
+void DescriptionAndUserPanel::OnMiddleDown(wxMouseEvent& event)
+{
+    event.Skip();
+    for (LimitedField& limited : m_limited)
+    {
+        long position = -1;
+        if (limited.field == event.GetEventObject() &&
+            limited.field->HitTest(event.GetPosition(), &position) != wxTE_HT_UNKNOWN)
+            limited.middleClickAt = position;
+    }
+}
+
+void DescriptionAndUserPanel::OnKeyOrClick(wxEvent& event)
+{
+    event.Skip();
+    for (LimitedField& limited : m_limited)
+    {
+        if (limited.field == event.GetEventObject())
+            limited.middleClickAt = -1;
+    }
+}
+
 void DescriptionAndUserPanel::Trim(LimitedField& limited)
 {
     limited.trimPending = false;
@@ -182,9 +222,13 @@ void DescriptionAndUserPanel::Trim(LimitedField& limited)
     // A text that came from the settings file or a data file is taken whole.
     if (text != *limited.value)
     {
-        // What was put in since the last trim lies between what stayed before and after it,
-        // wherever the cursor is (a middle-click paste leaves it where it was).
+        // What was put in since the last trim ends where the cursor now stands (typing, a paste
+        // from the clipboard, replacing a selection), or, for a middle-click paste that leaves the
+        // cursor where it was, after the point clicked; only where neither fits is it taken from
+        // the text that stayed the same before and after it.
         const wxString& before = limited.last;
+        const long length = static_cast<long>(text.length());
+        const long grown = length - static_cast<long>(before.length());
         const size_t shorter = std::min(text.length(), before.length());
         size_t head = 0;
         while (head < shorter && text[head] == before[head])
@@ -192,9 +236,30 @@ void DescriptionAndUserPanel::Trim(LimitedField& limited)
         size_t tail = 0;
         while (tail < shorter - head && text[text.length() - 1 - tail] == before[before.length() - 1 - tail])
             ++tail;
-        const long length = static_cast<long>(text.length());
-        const long start = static_cast<long>(head);
-        const long end = length - static_cast<long>(tail);
+        // Whether what was put in can end at end: the text after it is the end of the one before,
+        // and a text that only grew is the one before with the new characters in one place.
+        const bool onlyInserted = grown > 0 && head + tail == before.length();
+        const auto endsAt = [&](long end) {
+            if (end < 0 || end > length)
+                return false;
+            const size_t after = static_cast<size_t>(length - end);
+            if (after > before.length() || text.compare(end, after, before, before.length() - after, after) != 0)
+                return false;
+            return !onlyInserted || (end >= grown && text.compare(0, end - grown, before, 0, end - grown) == 0);
+        };
+        const long clicked = limited.middleClickAt;
+        limited.middleClickAt = -1;
+        const long cursor = field->GetInsertionPoint();
+        const bool afterClick = onlyInserted && clicked >= 0 && endsAt(clicked + grown);
+        long end = length - static_cast<long>(tail);
+        long start = static_cast<long>(head);
+        if (afterClick || endsAt(cursor))
+        {
+            end = afterClick ? clicked + grown : cursor;
+            // What a replaced selection held is unknown, but what gives way is never more than
+            // what was put in.
+            start = onlyInserted ? end - grown : 0;
+        }
         // Beyond the limit, the end of what was put in gives way; never more bytes than a data
         // file holds either, so that replacing letters by wider ones cannot grow the text past
         // what a saved file may hold.
@@ -312,6 +377,23 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     Layout();
     TransferDataToWindow();
+
+    // The window is told that it lost the keyboard just before the field is.
+    m_window = wxGetTopLevelParent(this);
+    if (m_window)
+        m_window->Bind(wxEVT_ACTIVATE, &SettingsPanel::OnWindowActivate, this);
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    if (m_window)
+        m_window->Unbind(wxEVT_ACTIVATE, &SettingsPanel::OnWindowActivate, this);
+}
+
+void SettingsPanel::OnWindowActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    m_windowInactive = !event.GetActive();
 }
 
 void SettingsPanel::EnableControls(bool enable)
@@ -330,14 +412,46 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (!IsSettingsField(event.GetId()) || IsBeingDeleted())
         return;
+    // The window itself lost the keyboard: to another program, on minimising, or to a menu or
+    // a key the window manager takes. The text stays as typed, however far (0. on its way to
+    // 0.5), and is judged when the focus moves on within the window or a command needs it.
+    if (m_windowInactive)
+        return;
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
     // Only the field left is judged and taken: the others may hold values of a loaded data file
     // beyond the panel's ranges, which give that file's result and stay until they are edited.
-    if (field && field->IsModified() && AcceptField(*field))
+    if (field && field->IsModified())
+        JudgeField(*field);
+}
+
+bool SettingsPanel::TakeTypedValues()
+{
+    for (const NumericField& numeric : Fields)
     {
-        field->GetValidator()->TransferFromWindow();
+        auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(numeric.id));
+        if (field && field->IsModified() && !JudgeField(*field))
+            return false;
+    }
+    if (m_judging)
+        return false;
+    m_descriptionPanel->TakeTypedTexts();
+    return true;
+}
+
+bool SettingsPanel::JudgeField(wxTextCtrl& field)
+{
+    if (m_judging)
+        return false;
+    m_judging = true;
+    const bool accepted = AcceptField(field);
+    if (accepted)
+    {
+        field.GetValidator()->TransferFromWindow();
         m_configuration->Save();
     }
+    field.DiscardEdits();
+    m_judging = false;
+    return accepted;
 }
 
 bool SettingsPanel::AcceptField(wxTextCtrl& text)
