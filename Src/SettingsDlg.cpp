@@ -12,6 +12,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/valgen.h>
 #include <wx/valnum.h>
 #include <wx/valtext.h>
@@ -19,6 +20,10 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -65,6 +70,51 @@ size_t Utf8Length(wxUniChar c)
     const wxUniChar::value_type code = c.GetValue();
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
+
+#ifdef __WXGTK__
+// Whether the focus leaves a control of the window because the window itself loses the keyboard:
+// GTK is then dispatching a focus change of the top-level window (a focus change within the window
+// comes from a key, a click or the program). The toolkit tells the window only after its control.
+bool WindowLosesKeyboard(wxWindow*)
+{
+    using CurrentEvent = void* (*)();
+    using EventType = int (*)(const void*);
+    using FreeEvent = void (*)(void*);
+    static const auto current = reinterpret_cast<CurrentEvent>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
+    static const auto type = reinterpret_cast<EventType>(dlsym(RTLD_DEFAULT, "gdk_event_get_event_type"));
+    static const auto free = reinterpret_cast<FreeEvent>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    const int focusChange = 12; // GDK_FOCUS_CHANGE
+    void* event = current && type && free ? current() : nullptr;
+    if (!event)
+        return false;
+    const bool losing = type(event) == focusChange;
+    free(event);
+    return losing;
+}
+#else
+bool WindowLosesKeyboard(wxWindow* control)
+{
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
+    return window && !window->IsActive();
+}
+#endif
+
+// Goes ahead of a numeric field's own handlers, of which its validator writes the text anew on
+// every focus loss: when the window loses the keyboard, the field's focus loss ends here, so that
+// the text stays as typed and nothing is judged.
+class KeepTextWhileAway : public wxEvtHandler
+{
+public:
+    KeepTextWhileAway() { Bind(wxEVT_KILL_FOCUS, &KeepTextWhileAway::OnKillFocus, this); }
+
+private:
+    void OnKillFocus(wxFocusEvent& event)
+    {
+        auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!control || !WindowLosesKeyboard(control))
+            event.Skip();
+    }
+};
 
 bool IsSettingsField(int id)
 {
@@ -363,6 +413,10 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
             text->SetValidator(validator);
         }
         text->Bind(wxEVT_KILL_FOCUS, &SettingsPanel::OnKillFocus, this);
+        // Leaving the window for another program, on minimising, or for a menu or a key the
+        // window manager takes: the text stays as typed, however far (0. on its way to 0.5), and
+        // is judged when the focus moves on within the window or a command needs it.
+        text->PushEventHandler(new KeepTextWhileAway);
     }
     // Bound like the fields, so that settings taken over from a data file or reloaded from the
     // settings file show in the checkbox too, not only those of construction.
@@ -378,22 +432,15 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
     Layout();
     TransferDataToWindow();
 
-    // The window is told that it lost the keyboard just before the field is.
-    m_window = wxGetTopLevelParent(this);
-    if (m_window)
-        m_window->Bind(wxEVT_ACTIVATE, &SettingsPanel::OnWindowActivate, this);
 }
 
 SettingsPanel::~SettingsPanel()
 {
-    if (m_window)
-        m_window->Unbind(wxEVT_ACTIVATE, &SettingsPanel::OnWindowActivate, this);
-}
-
-void SettingsPanel::OnWindowActivate(wxActivateEvent& event)
-{
-    event.Skip();
-    m_windowInactive = !event.GetActive();
+    for (const NumericField& field : Fields)
+    {
+        if (wxWindow* text = FindWindow(field.id))
+            text->PopEventHandler(true);
+    }
 }
 
 void SettingsPanel::EnableControls(bool enable)
@@ -411,11 +458,6 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
     event.Skip();
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (!IsSettingsField(event.GetId()) || IsBeingDeleted())
-        return;
-    // The window itself lost the keyboard: to another program, on minimising, or to a menu or
-    // a key the window manager takes. The text stays as typed, however far (0. on its way to
-    // 0.5), and is judged when the focus moves on within the window or a command needs it.
-    if (m_windowInactive)
         return;
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
     // Only the field left is judged and taken: the others may hold values of a loaded data file

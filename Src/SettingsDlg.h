@@ -3,7 +3,6 @@
 #include "SystemSounds.h"
 
 #include <wx/panel.h>
-#include <wx/weakref.h>
 
 #include <vector>
 
@@ -95,7 +94,6 @@ public:
 
 private:
     void OnKillFocus(wxFocusEvent& event);
-    void OnWindowActivate(wxActivateEvent& event);
     void OnPlaySoundChanged(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
     // Whether the settings field holds a value its validator and its range take; if not, says
@@ -113,10 +111,6 @@ private:
     bool m_withButtons;
     DescriptionAndUserPanel* m_descriptionPanel;
     bool m_judging = false;
-    // The top-level window holding the panel, and whether it has lost the keyboard (to another
-    // program, a menu or the window manager) since it last had it.
-    wxWeakRef<wxWindow> m_window;
-    bool m_windowInactive = false;
 
     wxDECLARE_EVENT_TABLE();
 };
