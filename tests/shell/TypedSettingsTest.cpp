@@ -262,22 +262,29 @@ TEST_F(TypedSettings, EveryRoadJudgesTheValueFirst)
 
             if (entry.refused)
             {
-                ASSERT_EQ(recorder.Captions(), std::vector<wxString>{"Validation conflict"});
-                EXPECT_TRUE(recorder.seen[0].message.StartsWith("Tissue length must be")) << recorder.seen[0].message;
-                ASSERT_TRUE(frame) << "the program ended";
-                EXPECT_EQ(page->GetConfiguration().eyePiece, tissueBefore);
-                EXPECT_EQ(field->GetValue(), shownBefore);
+                EXPECT_EQ(recorder.Captions(), std::vector<wxString>{"Validation conflict"});
+                if (!recorder.seen.empty())
+                {
+                    EXPECT_TRUE(recorder.seen[0].message.StartsWith("Tissue length must be"))
+                        << recorder.seen[0].message;
+                }
+                EXPECT_TRUE(frame) << "the program ended";
+                if (frame)
+                {
+                    EXPECT_EQ(page->GetConfiguration().eyePiece, tissueBefore);
+                    EXPECT_EQ(field->GetValue(), shownBefore);
+                }
                 EXPECT_FALSE(SettingsFileText().Contains("eyePiece=12"));
             }
             else
             {
-                ASSERT_EQ(recorder.Captions(), std::vector<wxString>{road.asks}) << "the command did not run";
+                EXPECT_EQ(recorder.Captions(), std::vector<wxString>{road.asks}) << "the command did not run";
                 // Taken before the command asked anything.
-                if (entry.field)
+                if (!recorder.seen.empty() && entry.field)
                 {
                     EXPECT_EQ(recorder.seen[0].tissueLength, 4.4);
                 }
-                else
+                else if (!recorder.seen.empty())
                 {
                     EXPECT_EQ(recorder.seen[0].user, "Alice");
                 }
