@@ -82,13 +82,13 @@ bool WindowLosesKeyboard(wxWindow*)
     using FreeEvent = void (*)(void*);
     static const auto current = reinterpret_cast<CurrentEvent>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
     static const auto type = reinterpret_cast<EventType>(dlsym(RTLD_DEFAULT, "gdk_event_get_event_type"));
-    static const auto free = reinterpret_cast<FreeEvent>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    static const auto release = reinterpret_cast<FreeEvent>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
     const int focusChange = 12; // GDK_FOCUS_CHANGE
-    void* event = current && type && free ? current() : nullptr;
+    void* event = current && type && release ? current() : nullptr;
     if (!event)
         return false;
     const bool losing = type(event) == focusChange;
-    free(event);
+    release(event);
     return losing;
 }
 #else
@@ -431,7 +431,6 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     Layout();
     TransferDataToWindow();
-
 }
 
 SettingsPanel::~SettingsPanel()
@@ -468,14 +467,15 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
 
 bool SettingsPanel::TakeTypedValues()
 {
+    // A refusal on the screen: its value is not yet settled.
+    if (m_judging)
+        return false;
     for (const NumericField& numeric : Fields)
     {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(numeric.id));
         if (field && field->IsModified() && !JudgeField(*field))
             return false;
     }
-    if (m_judging)
-        return false;
     m_descriptionPanel->TakeTypedTexts();
     return true;
 }

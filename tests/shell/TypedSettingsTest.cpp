@@ -389,30 +389,43 @@ TEST_F(TypedSettings, LeavingTheWindowKeepsTheText)
     other->Destroy();
 }
 
-// With unsaved readings, a close request while Tissue length held "12" showed the refusal on top
-// of the close question, both for real. The refusal comes alone, and the question only when the
-// program is asked to close again; Return on it (No) keeps the program.
+// With unsaved readings, a close request, File > New or File > Open while Tissue length held "12"
+// showed the refusal on top of their question, both for real. The refusal comes alone, and the
+// question only when the command is given again; Return on it (No) keeps the program and the data.
 TEST_F(TypedSettings, RefusalBeforeTheQuestion)
 {
+    struct Case
+    {
+        const char* what;
+        const char* asks;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"close request", "Vantrel", [this] { EXPECT_TRUE(RequestCloseFromOutside(frame)); }},
+        {"File > New", "New", [this] { ChooseFromFileMenu(0); }},
+        {"File > Open", "Load file", [this] { ChooseFromFileMenu(1); }},
+    };
     QelNormTab* page = Page(0);
     page->SetInitialReading(500, 1.0);
-    wxTextCtrl* field = Field(501);
-    const wxString shownBefore = field->GetValue();
-    Type(field, "12");
-    RealBoxes boxes;
-    ASSERT_TRUE(RequestCloseFromOutside(frame));
-    PumpUntil([&] { return !boxes.captions.empty() && boxes.open() == 0; }, 5000);
-    PumpUntil([&] { return boxes.open() == 0; }, 3000);
-    EXPECT_EQ(boxes.captions, std::vector<wxString>{"Validation conflict"});
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(field->GetValue(), shownBefore);
-
-    boxes.captions.clear();
-    ASSERT_TRUE(RequestCloseFromOutside(frame));
-    PumpUntil([&] { return !boxes.captions.empty() && boxes.open() == 0; }, 5000);
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(boxes.captions, std::vector<wxString>{"Vantrel"});
-    EXPECT_TRUE(frame);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxTextCtrl* field = Field(501);
+        const wxString shownBefore = field->GetValue();
+        Type(field, "12");
+        for (const char* expected : {"Validation conflict", c.asks})
+        {
+            RealBoxes boxes;
+            c.take();
+            PumpUntil([&] { return !boxes.captions.empty() && boxes.open() == 0; }, 5000);
+            PumpUntil([&] { return boxes.open() == 0; }, 3000);
+            PumpUntil([] { return false; }, 300);
+            EXPECT_EQ(boxes.captions, std::vector<wxString>{expected});
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(field->GetValue(), shownBefore);
+            EXPECT_TRUE(page->GetCalculation()->HasZeroPoint());
+        }
+    }
 }
 
 // A paste into the user whose text repeats what follows it took the user's own characters away:
