@@ -272,6 +272,23 @@ bool QelNormFrame::AnyPageUnsavedOrReading() const
     return false;
 }
 
+bool QelNormFrame::TakeTypedSettings()
+{
+    for (size_t i = 0; m_notebook && i < m_notebook->GetPageCount(); ++i)
+    {
+        if (!GetPage(i)->TakeTypedSettings())
+            return false;
+    }
+    return true;
+}
+
+bool QelNormFrame::TryBefore(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU && !TakeTypedSettings())
+        return true;
+    return wxFrame::TryBefore(event);
+}
+
 void QelNormFrame::UpdateTitle(const wxString& fileName)
 {
     SetTitle(fileName.empty() ? wxString(kAppName) : wxString::Format("%s - %s", kAppName, fileName));
@@ -288,6 +305,14 @@ void QelNormFrame::OnChangedSize(wxSizeEvent&)
 
 void QelNormFrame::OnClose(wxCloseEvent& event)
 {
+    // The title bar's button, a taskbar's or a session's close and Alt+F4 come here with a
+    // settings field maybe still holding what was typed: it is judged before anything is asked.
+    // A close that cannot be refused (the session ends) goes on after a refusal.
+    if (!TakeTypedSettings() && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (AnyPageUnsavedOrReading() &&
         wxMessageBox("Vantrel will be closed without saving data. Make sure the data has been saved to a file "
                      "before closing Vantrel. Do you want to close Vantrel?",

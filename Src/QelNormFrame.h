@@ -96,6 +96,12 @@ private:
     // The page at the index, or null.
     QelNormTab* GetPage(size_t index) const;
     QelNormTab* GetCurrentPage() const;
+    // Judges a value typed into a settings field and not yet judged, as leaving the field does,
+    // before a command uses the settings or ends the program; false when it was refused.
+    bool TakeTypedSettings();
+    // Every menu command, by click, key or accelerator, runs only after the typed settings are
+    // judged and taken: a refused value stops it before it asks or does anything.
+    bool TryBefore(wxEvent& event) override;
     // Whether replacing the pages' data (Open, New, closing) would lose something: unsaved
     // readings, or a reading still under way (a countdown or an immediate reading), which it ends.
     bool AnyPageUnsavedOrReading() const;

@@ -299,6 +299,11 @@ void QelNormTab::ApplySettings()
     RefreshGrid();
 }
 
+bool QelNormTab::TakeTypedSettings()
+{
+    return m_settingsPanel->TakeTypedValues();
+}
+
 void QelNormTab::OnSettingsChanged()
 {
     // A setting the data file holds changes the results or what Save writes: like a new reading,

@@ -115,6 +115,9 @@ public:
 
     std::shared_ptr<Calculation> GetCalculation() const { return m_calculation; }
     Configuration& GetConfiguration() { return m_configuration; }
+    // Judges what was typed into the settings fields and not yet judged, as leaving the field does;
+    // false when a value was refused (the command that needs the settings is then not to run).
+    bool TakeTypedSettings();
     // Whether "Add Point" and Enter in the micrometer field may start a reading now: no countdown
     // open and no immediate reading in flight.
     bool CanStartReading() const;

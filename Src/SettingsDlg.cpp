@@ -12,6 +12,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/valgen.h>
 #include <wx/valnum.h>
 #include <wx/valtext.h>
@@ -19,6 +20,10 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -66,6 +71,51 @@ size_t Utf8Length(wxUniChar c)
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
 
+#ifdef __WXGTK__
+// Whether the focus leaves a control of the window because the window itself loses the keyboard:
+// GTK is then dispatching a focus change of the top-level window (a focus change within the window
+// comes from a key, a click or the program). The toolkit tells the window only after its control.
+bool WindowLosesKeyboard(wxWindow*)
+{
+    using CurrentEvent = void* (*)();
+    using EventType = int (*)(const void*);
+    using FreeEvent = void (*)(void*);
+    static const auto current = reinterpret_cast<CurrentEvent>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
+    static const auto type = reinterpret_cast<EventType>(dlsym(RTLD_DEFAULT, "gdk_event_get_event_type"));
+    static const auto release = reinterpret_cast<FreeEvent>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    const int focusChange = 12; // GDK_FOCUS_CHANGE
+    void* event = current && type && release ? current() : nullptr;
+    if (!event)
+        return false;
+    const bool losing = type(event) == focusChange;
+    release(event);
+    return losing;
+}
+#else
+bool WindowLosesKeyboard(wxWindow* control)
+{
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
+    return window && !window->IsActive();
+}
+#endif
+
+// Goes ahead of a numeric field's own handlers, of which its validator writes the text anew on
+// every focus loss: when the window loses the keyboard, the field's focus loss ends here, so that
+// the text stays as typed and nothing is judged.
+class KeepTextWhileAway : public wxEvtHandler
+{
+public:
+    KeepTextWhileAway() { Bind(wxEVT_KILL_FOCUS, &KeepTextWhileAway::OnKillFocus, this); }
+
+private:
+    void OnKillFocus(wxFocusEvent& event)
+    {
+        auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!control || !WindowLosesKeyboard(control))
+            event.Skip();
+    }
+};
+
 bool IsSettingsField(int id)
 {
     return id >= SettingsPanel::ID_TISSUE_LENGTH && id <= SettingsPanel::ID_DELAY_TIME;
@@ -97,14 +147,17 @@ DescriptionAndUserPanel::DescriptionAndUserPanel(wxWindow* parent, Configuration
     // GTK's multi-line control has no length limit of its own, its single-line control refuses a
     // paste that does not fit whole (and deletes the selection it was to replace), and no control
     // counts the bytes a data file holds: the panel keeps both texts within their limits itself.
-    m_limited[0] = {m_description, &configuration.description, static_cast<long>(DescriptionMaxLength), {}, false};
-    m_limited[1] = {m_user, &configuration.user, static_cast<long>(UserMaxLength), {}, false};
+    m_limited[0] = {m_description, &configuration.description, static_cast<long>(DescriptionMaxLength), {}, false, -1};
+    m_limited[1] = {m_user, &configuration.user, static_cast<long>(UserMaxLength), {}, false, -1};
     for (const LimitedField& limited : m_limited)
     {
 #ifndef __WXGTK__
         limited.field->SetMaxLength(limited.maxLength);
 #endif
         limited.field->Bind(wxEVT_TEXT, &DescriptionAndUserPanel::OnLimitedText, this);
+        limited.field->Bind(wxEVT_MIDDLE_DOWN, &DescriptionAndUserPanel::OnMiddleDown, this);
+        limited.field->Bind(wxEVT_KEY_DOWN, &DescriptionAndUserPanel::OnKeyOrClick, this);
+        limited.field->Bind(wxEVT_LEFT_DOWN, &DescriptionAndUserPanel::OnKeyOrClick, this);
     }
 
     const int minWidth = GetTextExtent(MinWidthText).x;
@@ -127,8 +180,17 @@ bool DescriptionAndUserPanel::TransferDataToWindow()
 #endif
     const bool transferred = wxPanel::TransferDataToWindow();
     for (LimitedField& limited : m_limited)
+    {
         limited.last = limited.field->GetValue();
+        limited.field->DiscardEdits();
+    }
     return transferred;
+}
+
+void DescriptionAndUserPanel::TakeTypedTexts()
+{
+    if (m_description->IsModified() || m_user->IsModified())
+        SaveTexts();
 }
 
 void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
@@ -137,6 +199,11 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
     // The focus also leaves while the page is torn down, when its configuration may be gone.
     if (IsBeingDeleted())
         return;
+    SaveTexts();
+}
+
+void DescriptionAndUserPanel::SaveTexts()
+{
     for (LimitedField& limited : m_limited)
     {
         if (limited.trimPending)
@@ -153,6 +220,7 @@ void DescriptionAndUserPanel::OnKillFocus(wxFocusEvent& event)
             limited.field->ChangeValue(fitted);
         }
         limited.last = limited.field->GetValue();
+        limited.field->DiscardEdits();
     }
     m_configuration->Save();
 }
@@ -174,6 +242,28 @@ void DescriptionAndUserPanel::OnLimitedText(wxCommandEvent& event)
     }
 }
 
+void DescriptionAndUserPanel::OnMiddleDown(wxMouseEvent& event)
+{
+    event.Skip();
+    for (LimitedField& limited : m_limited)
+    {
+        long position = -1;
+        if (limited.field == event.GetEventObject() &&
+            limited.field->HitTest(event.GetPosition(), &position) != wxTE_HT_UNKNOWN)
+            limited.middleClickAt = position;
+    }
+}
+
+void DescriptionAndUserPanel::OnKeyOrClick(wxEvent& event)
+{
+    event.Skip();
+    for (LimitedField& limited : m_limited)
+    {
+        if (limited.field == event.GetEventObject())
+            limited.middleClickAt = -1;
+    }
+}
+
 void DescriptionAndUserPanel::Trim(LimitedField& limited)
 {
     limited.trimPending = false;
@@ -182,9 +272,13 @@ void DescriptionAndUserPanel::Trim(LimitedField& limited)
     // A text that came from the settings file or a data file is taken whole.
     if (text != *limited.value)
     {
-        // What was put in since the last trim lies between what stayed before and after it,
-        // wherever the cursor is (a middle-click paste leaves it where it was).
+        // What was put in since the last trim ends where the cursor now stands (typing, a paste
+        // from the clipboard, replacing a selection), or, for a middle-click paste that leaves the
+        // cursor where it was, after the point clicked; only where neither fits is it taken from
+        // the text that stayed the same before and after it.
         const wxString& before = limited.last;
+        const long length = static_cast<long>(text.length());
+        const long grown = length - static_cast<long>(before.length());
         const size_t shorter = std::min(text.length(), before.length());
         size_t head = 0;
         while (head < shorter && text[head] == before[head])
@@ -192,9 +286,30 @@ void DescriptionAndUserPanel::Trim(LimitedField& limited)
         size_t tail = 0;
         while (tail < shorter - head && text[text.length() - 1 - tail] == before[before.length() - 1 - tail])
             ++tail;
-        const long length = static_cast<long>(text.length());
-        const long start = static_cast<long>(head);
-        const long end = length - static_cast<long>(tail);
+        // Whether what was put in can end at end: the text after it is the end of the one before,
+        // and a text that only grew is the one before with the new characters in one place.
+        const bool onlyInserted = grown > 0 && head + tail == before.length();
+        const auto endsAt = [&](long end) {
+            if (end < 0 || end > length)
+                return false;
+            const size_t after = static_cast<size_t>(length - end);
+            if (after > before.length() || text.compare(end, after, before, before.length() - after, after) != 0)
+                return false;
+            return !onlyInserted || (end >= grown && text.compare(0, end - grown, before, 0, end - grown) == 0);
+        };
+        const long clicked = limited.middleClickAt;
+        limited.middleClickAt = -1;
+        const long cursor = field->GetInsertionPoint();
+        const bool afterClick = onlyInserted && clicked >= 0 && endsAt(clicked + grown);
+        long end = length - static_cast<long>(tail);
+        long start = static_cast<long>(head);
+        if (afterClick || endsAt(cursor))
+        {
+            end = afterClick ? clicked + grown : cursor;
+            // What a replaced selection held is unknown, but what gives way is never more than
+            // what was put in.
+            start = onlyInserted ? end - grown : 0;
+        }
         // Beyond the limit, the end of what was put in gives way; never more bytes than a data
         // file holds either, so that replacing letters by wider ones cannot grow the text past
         // what a saved file may hold.
@@ -298,6 +413,10 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
             text->SetValidator(validator);
         }
         text->Bind(wxEVT_KILL_FOCUS, &SettingsPanel::OnKillFocus, this);
+        // Leaving the window for another program, on minimising, or for a menu or a key the
+        // window manager takes: the text stays as typed, however far (0. on its way to 0.5), and
+        // is judged when the focus moves on within the window or a command needs it.
+        text->PushEventHandler(new KeepTextWhileAway);
     }
     // Bound like the fields, so that settings taken over from a data file or reloaded from the
     // settings file show in the checkbox too, not only those of construction.
@@ -312,6 +431,15 @@ SettingsPanel::SettingsPanel(wxWindow* parent, Configuration& configuration, boo
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     Layout();
     TransferDataToWindow();
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    for (const NumericField& field : Fields)
+    {
+        if (wxWindow* text = FindWindow(field.id))
+            text->PopEventHandler(true);
+    }
 }
 
 void SettingsPanel::EnableControls(bool enable)
@@ -333,11 +461,39 @@ void SettingsPanel::OnKillFocus(wxFocusEvent& event)
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()));
     // Only the field left is judged and taken: the others may hold values of a loaded data file
     // beyond the panel's ranges, which give that file's result and stay until they are edited.
-    if (field && field->IsModified() && AcceptField(*field))
+    if (field && field->IsModified())
+        JudgeField(*field);
+}
+
+bool SettingsPanel::TakeTypedValues()
+{
+    // A refusal on the screen: its value is not yet settled.
+    if (m_judging)
+        return false;
+    for (const NumericField& numeric : Fields)
     {
-        field->GetValidator()->TransferFromWindow();
+        auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(numeric.id));
+        if (field && field->IsModified() && !JudgeField(*field))
+            return false;
+    }
+    m_descriptionPanel->TakeTypedTexts();
+    return true;
+}
+
+bool SettingsPanel::JudgeField(wxTextCtrl& field)
+{
+    if (m_judging)
+        return false;
+    m_judging = true;
+    const bool accepted = AcceptField(field);
+    if (accepted)
+    {
+        field.GetValidator()->TransferFromWindow();
         m_configuration->Save();
     }
+    field.DiscardEdits();
+    m_judging = false;
+    return accepted;
 }
 
 bool SettingsPanel::AcceptField(wxTextCtrl& text)

@@ -20,6 +20,10 @@ public:
     // Shows the configuration's texts whole, however long.
     bool TransferDataToWindow() override;
 
+    // Takes and saves what was typed into either field and not yet saved (a command needs the
+    // settings while the field still has the focus).
+    void TakeTypedTexts();
+
 private:
     // One of the two fields with its limit. A text put in by typing or pasting, by any road,
     // takes as much as fits, and the field's own text stays: what goes beyond the limit is the
@@ -32,11 +36,16 @@ private:
         long maxLength;     // as typed
         wxString last;      // the field's text as of the last trim
         bool trimPending;
+        long middleClickAt; // where a middle click put the primary selection, or -1
     };
 
     void OnKillFocus(wxFocusEvent& event);
     void OnLimitedText(wxCommandEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    void OnKeyOrClick(wxEvent& event);
     void Trim(LimitedField& limited);
+    // Fits the texts, takes them into the configuration and saves it.
+    void SaveTexts();
 
     wxTextCtrl* m_description;
     wxTextCtrl* m_user;
@@ -70,10 +79,18 @@ public:
     // The configuration belongs to the caller and must outlive the panel. withButtons adds an
     // "OK" and a "Cancel" button that do nothing (the chamber page passes false).
     SettingsPanel(wxWindow* parent, Configuration& configuration, bool withButtons);
+    ~SettingsPanel() override;
 
     // Enables or disables the settings fields, the checkbox and the buttons; the description and
     // user fields stay as they are.
     void EnableControls(bool enable);
+
+    // Judges what was typed into the panel's fields and not yet judged, as leaving the field does
+    // (a command needs the settings while a field may still hold a value being typed): a right
+    // value is taken and saved; a wrong one is refused with the field's message and false
+    // returned, also while a refusal is already on the screen. The description and user are
+    // taken as they are.
+    bool TakeTypedValues();
 
 private:
     void OnKillFocus(wxFocusEvent& event);
@@ -82,6 +99,10 @@ private:
     // Whether the settings field holds a value its validator and its range take; if not, says
     // why, shows the value in use in it again and returns false.
     bool AcceptField(wxTextCtrl& field);
+    // Judges the field's typed value once: takes and saves it, or refuses it; the field then
+    // counts as unedited until typed into again. False when refused or while another judgement
+    // shows its message (a message box moves the focus, which must not judge again).
+    bool JudgeField(wxTextCtrl& field);
     // Takes the last system sound named "alarm10" (any case) as the chamber's sound, without saving.
     void SelectDefaultSound();
 
@@ -89,6 +110,7 @@ private:
     Configuration* m_configuration;
     bool m_withButtons;
     DescriptionAndUserPanel* m_descriptionPanel;
+    bool m_judging = false;
 
     wxDECLARE_EVENT_TABLE();
 };
