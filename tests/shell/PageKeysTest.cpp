@@ -192,10 +192,10 @@ const TypedDuringReading kTypedDuringReading[] = {
     {"the same value typed again", "1100", 0, 4},
 };
 
-// With the instrument read at once, the value entered stayed in the field with the cursor at its
-// end, so the keys of the next value were appended to it ("11001"), and Return then took that
-// number. The next value typed replaces the one entered, whether the reading ends before, while or
-// after it is typed, also when it is the same number again, and the next Return takes it.
+// While the instrument is read at once, the value entered stays in the field, selected: the keys of
+// the next value replace it rather than being appended to it ("11001"), whether the reading ends
+// before, while or after they are typed, also when they make the same number again, and the next
+// Return takes that value.
 TEST_F(PageKeys, KeysDuringAnImmediateReadingStartTheNextValue)
 {
     SlowInstrument instrument(std::chrono::seconds(4));
@@ -252,9 +252,8 @@ TEST_F(PageKeys, AValueTheInstrumentGaveNothingForIsEnteredAgain)
     EXPECT_EQ(page->GetCalculation()->m_X0, 1100);
 }
 
-// Tab from Add Point went into the grid and never left it: Tab and Shift+Tab moved between its
-// cells. They move to the next and previous control of the page as everywhere else, while the
-// arrow keys still move the grid's cursor.
+// Tab and Shift+Tab in the readings grid move to the next and previous control of the page, as
+// everywhere else, rather than between its cells; the arrow keys move the grid's cursor.
 TEST_F(PageKeys, TabLeavesTheGrid)
 {
     StartOver(0);

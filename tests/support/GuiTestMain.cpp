@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cstdio>
@@ -18,9 +19,18 @@ class TestApp : public wxApp
 public:
     bool OnInit() override
     {
+        // The locale the program sets at start, so that validators, separators and number texts
+        // act in the tests as they do for users (',' separates thousands there).
+        {
+            wxLogNull quiet;
+            m_locale.Init(wxLANGUAGE_ENGLISH_US, wxLOCALE_LOAD_DEFAULT);
+        }
         wxInitAllImageHandlers();
         return true;
     }
+
+private:
+    wxLocale m_locale;
 };
 } // namespace
 
