@@ -4,6 +4,7 @@
 #include "forms/DialogPlacement.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/log.h>
 #include <wx/statbmp.h>
@@ -23,6 +24,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     // An icon that cannot be read leaves the control empty; the dialog opens all the same.
     wxLogNull quiet;
     m_bitmap->SetBitmap(wxBitmap(GetIconFileName(), wxBITMAP_TYPE_ANY));
+    // Escape closes it as "Close" does, as it closes every dialog of the desktop.
+    SetEscapeId(m_closeButton->GetId());
     // The layout was made for the placeholder image: make room for the icon.
     GetSizer()->Fit(this);
     Centre(wxBOTH);

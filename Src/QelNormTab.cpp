@@ -155,11 +155,7 @@ void QelNormTab::CreateControls()
     m_addPointButton->SetExtraStyle(m_addPointButton->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     m_micrometerCtrl->Bind(wxEVT_UPDATE_UI, &QelNormTab::OnUpdateMicrometer, this);
     m_micrometerCtrl->Bind(wxEVT_TEXT_ENTER, &QelNormTab::OnAddReading, this);
-    m_micrometerCtrl->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        if (m_readingTask.IsValid())
-            m_typedDuringReading = true;
-        event.Skip();
-    });
+    BindMicrometerEntry();
 
     pageSizer->Add(upper, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 5);
     pageSizer->Add(CreateGridAndGraph(), 1, wxEXPAND | wxBOTTOM | wxLEFT | wxRIGHT, 5);
@@ -196,6 +192,7 @@ wxPanel* QelNormTab::CreateGridAndGraph()
     m_grid->SetMaxSize(wxSize(-1, 17 * h));
     m_grid->SetSize(wxSize(5 * w, 17 * h));
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &QelNormTab::OnGridCellRightClick, this);
+    m_grid->Bind(wxEVT_KEY_DOWN, &QelNormTab::OnGridKey, this);
     // Tab and Shift+Tab leave the grid for the next and previous control, as everywhere else on
     // the page; the arrow keys move between its cells.
     m_grid->Bind(wxEVT_GRID_TABBING, [this](wxGridEvent& event) {
@@ -398,11 +395,7 @@ void QelNormTab::OnTabActivated(int chamber, bool active)
 
 bool QelNormTab::CanStartReading() const
 {
-    // The in-flight handle is cleared by the reading's completion; a task that failed before it
-    // could post one will never complete, so it no longer blocks.
-    const bool readingInFlight =
-        m_readingTask.IsValid() && m_readingTask.GetState() != dc::async::TaskState::Failed;
-    return !m_timerDialog && !readingInFlight;
+    return !ReadingInFlight() && m_queuedMicrometers.empty();
 }
 
 void QelNormTab::OnUpdateAddPoint(wxUpdateUIEvent& event)
@@ -427,7 +420,8 @@ void QelNormTab::OnUpdateAddPoint(wxUpdateUIEvent& event)
 
 void QelNormTab::OnUpdateMicrometer(wxUpdateUIEvent& event)
 {
-    // Open while an immediate reading is in flight (Enter then starts nothing): a field disabled
-    // under the keyboard would lose the focus for good, and the next value typed would go nowhere.
+    // Open while an immediate reading is in flight (Enter then queues the next value): a field
+    // disabled under the keyboard would lose the focus for good, and the next value typed would go
+    // nowhere.
     event.Enable(!m_timerDialog);
 }

@@ -11,7 +11,9 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -119,8 +121,10 @@ public:
     // false when a value was refused (the command that needs the settings is then not to run).
     bool TakeTypedSettings();
     // Whether "Add Point" and Enter in the micrometer field may start a reading now: no countdown
-    // open and no immediate reading in flight.
+    // open and no immediate reading in flight (none is while values wait for theirs).
     bool CanStartReading() const;
+    // The values entered while a reading was under way that still wait for their own reading.
+    size_t QueuedReadings() const { return m_queuedMicrometers.size(); }
 
 private:
     void CreateControls();
@@ -170,6 +174,39 @@ private:
     void OnMenuChangePoint(wxCommandEvent& event);
     void OnMenuDeletePoint(wxCommandEvent& event);
 
+    // Entering values faster than the instrument answers: each value entered while a reading is
+    // under way waits in a queue for its own reading, in order; a value refused meanwhile is
+    // reported once the queue has drained and the keys have paused, so that no typed key answers
+    // the box unseen.
+    void BindMicrometerEntry();
+    void StartReadingAt(double micrometer);
+    void StartCountdown(double micrometer);
+    // Judges the field's value entered by Return or while a reading is under way: whether it is
+    // taken (into m_micrometer); a refused one is noted for the report.
+    bool TakeEnteredValue();
+    // A reading has ended (measured, cancelled or failed): the next queued value's starts, or,
+    // with none left, the keyboard goes back to the field and the refusals are reported.
+    void OnReadingEnded();
+    void ReportRefusals();
+    // The point that a measured force adds at the micrometer, with what the user typed into the
+    // field meanwhile kept there; fieldText: the field's text when the reading started.
+    void AddMeasuredKeepingTyped(bool sound, float force, double micrometer, const wxString& fieldText);
+    // Stretches held plus those that the reading under way and the queued values will add.
+    size_t StretchesToCome() const;
+    // The field holds something the user has not entered yet (typed, pasted, or put there as a
+    // refused value to correct), rather than what was last entered or what a reading left there.
+    bool FieldHasNewValue() const;
+    void MarkFieldEntered();
+    // A reading that took nothing leaves its value in the field (fieldText, when the field still
+    // shows it) to be entered again at once.
+    void KeepValueToEnterAgain(const wxString& fieldText);
+    // A countdown is open or an immediate reading is in flight.
+    bool ReadingInFlight() const;
+    // Opens the same menu a right click opens for the selected row, at that row: the Menu key and
+    // Shift+F10 on the grid.
+    void OnGridKey(wxKeyEvent& event);
+    void ShowPointMenu(const wxPoint& position);
+
     bool m_online = false;
     wxString m_fileName;
     bool m_modified = false;
@@ -202,6 +239,23 @@ private:
     unsigned m_readingGeneration = 0;
     // The micrometer field's value when the running countdown was started: its point's micrometer.
     double m_countdownMicrometer = 0.0;
+    std::deque<double> m_queuedMicrometers;
+    // The field's text as last entered or written after a reading, and whether the user has
+    // changed it since; m_writingField: the program writes the field (no edit of the user's).
+    wxString m_fieldAtEntry;
+    bool m_fieldEdited = true;
+    bool m_writingField = false;
+    // When Add Point or Return last came (ms): a press right after it with nothing new in the
+    // field is a double or triple click, not another value.
+    long long m_lastPressMs = 0;
+    // Values refused while readings were under way, to report when the queue has drained: the
+    // first one's text goes back into the field.
+    bool m_refusedOutOfBounds = false;
+    bool m_refusedPastLimit = false;
+    wxString m_firstRefusedText;
+    wxTimer m_reportTimer;
+    // The field's text when the running countdown started.
+    wxString m_countdownFieldText;
     ReadingsTestFile m_readingsTest;
     boost::signals2::scoped_connection m_forceUnitConnection;
     // Work posted to the GUI thread holds a weak reference to this and does nothing once the

@@ -12,6 +12,7 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -34,6 +36,12 @@ constexpr int kFirstPageControl = 401;
 constexpr int kLastPageControl = 411;
 // The force sample of an update that the immediate reading takes: the last of the five.
 constexpr int kImmediateSample = 4;
+
+// How long the keys must rest, once the queue has drained, before a refused value is reported.
+constexpr int kQuietBeforeReportMs = 500;
+
+// A double click's longest interval where the desktop does not say.
+constexpr int kDefaultDoubleClickMs = 400;
 
 // How often a waiting reading looks whether the program stops.
 constexpr std::chrono::milliseconds kStopLookInterval(20);
@@ -99,46 +107,194 @@ wxString ReadingLimitMessage()
 }
 } // namespace
 
-void QelNormTab::OnAddReading(wxCommandEvent&)
+void QelNormTab::OnAddReading(wxCommandEvent& event)
 {
-    // A second press can come before the idle-time update has disabled the controls.
-    if (!CanStartReading())
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    const bool quickRepeat = now - m_lastPressMs < (doubleClickMs > 0 ? doubleClickMs : kDefaultDoubleClickMs);
+    m_lastPressMs = now;
+    const bool underWay = !CanStartReading();
+    // Nothing new in the field: a press while its value is being read, or the second and third
+    // of a quick series of clicks or Returns, is the press that entered it.
+    if (!FieldHasNewValue() && (underWay || quickRepeat))
         return;
 
-    // A value the validator cannot take (pasted text, too large) must not leave the previous
-    // micrometer in place for the new point.
-    const bool transferred = m_micrometerCtrl->GetValidator()->TransferFromWindow();
-
-    if (RefuseReadingPastLimit())
-        return;
-    if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
+    // Values entered by Return may come faster than a box can be read (a keyboard-wedge device
+    // types the next one at once), and so may any value entered while a reading is under way: a
+    // refusal waits until the keys rest. A click is answered at once.
+    if (underWay || event.GetEventType() == wxEVT_TEXT_ENTER)
     {
-        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
-        return;
+        if (!TakeEnteredValue())
+            return;
+        if (underWay)
+        {
+            m_queuedMicrometers.push_back(m_micrometer);
+            MarkFieldEntered();
+            m_micrometerCtrl->SelectAll();
+            return;
+        }
+    }
+    else
+    {
+        // A value the validator cannot take (pasted text, too large) must not leave the previous
+        // micrometer in place for the new point.
+        const bool transferred = m_micrometerCtrl->GetValidator()->TransferFromWindow();
+        if (RefuseReadingPastLimit())
+            return;
+        if (!transferred || !(m_micrometer > 0) || m_micrometer > MaxMicrometer)
+        {
+            wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+            return;
+        }
     }
     if (!m_online)
     {
         AddManualReading();
         return;
     }
-    m_fieldHadFocus = wxWindow::FindFocus() == m_micrometerCtrl;
+    wxWindow* focus = wxWindow::FindFocus();
+    m_fieldHadFocus = focus == m_micrometerCtrl || focus == m_addPointButton;
+    MarkFieldEntered();
+    StartReadingAt(m_micrometer);
+    // What is typed next is the next value, into the field while the instrument is read at once and
+    // through the countdown while one runs: it replaces the one just entered instead of going
+    // after it. That one stays in sight, and Return enters it again should the instrument give
+    // nothing.
+    m_micrometerCtrl->SelectAll();
+}
+
+bool QelNormTab::TakeEnteredValue()
+{
+    const wxString text = m_micrometerCtrl->GetValue();
+    const bool pastLimit = StretchesToCome() >= static_cast<size_t>(MaxReadings);
+    const bool transferred = !pastLimit && m_micrometerCtrl->GetValidator()->TransferFromWindow();
+    if (!pastLimit && transferred && m_micrometer > 0 && m_micrometer <= MaxMicrometer)
+        return true;
+    // What is typed next replaces the refused value, which comes back with the report.
+    MarkFieldEntered();
+    m_micrometerCtrl->SelectAll();
+    if (!m_refusedOutOfBounds && !m_refusedPastLimit)
+        m_firstRefusedText = text;
+    (pastLimit ? m_refusedPastLimit : m_refusedOutOfBounds) = true;
+    if (CanStartReading())
+        m_reportTimer.StartOnce(kQuietBeforeReportMs);
+    return false;
+}
+
+void QelNormTab::BindMicrometerEntry()
+{
+    m_micrometerCtrl->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        if (m_writingField)
+            return;
+        m_fieldEdited = true;
+        if (!CanStartReading())
+            m_typedDuringReading = true;
+        // The report waits while keys come.
+        if (m_reportTimer.IsRunning())
+            m_reportTimer.StartOnce(kQuietBeforeReportMs);
+    });
+    m_reportTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReportRefusals(); });
+}
+
+void QelNormTab::StartReadingAt(double micrometer)
+{
     if (m_configuration.delayTime > 0)
+        StartCountdown(micrometer);
+    else
+        StartImmediateReading(m_configuration.playSound, micrometer);
+}
+
+void QelNormTab::StartCountdown(double micrometer)
+{
+    // The point goes where the field stood now, whatever is typed or loaded meanwhile.
+    m_countdownMicrometer = micrometer;
+    m_countdownFieldText = m_micrometerCtrl->GetValue();
+    m_typedDuringReading = false;
+    m_timerDialog =
+        new TimerDialog(this, m_configuration.delayTime, m_configuration.onlineAverageTime * 1000, m_chamber);
+    // Keys typed into the countdown are values for the queue: they go to the field.
+    m_timerDialog->SetKeyTarget(m_micrometerCtrl);
+    // Not stored: the connection ends with the dialog, or with this page through its trackable base.
+    m_timerDialog->m_signal.connect(boost::bind(&QelNormTab::OnAddReadingTimerUpdate, this, boost::placeholders::_1));
+    m_timerDialog->Show(true);
+}
+
+bool QelNormTab::ReadingInFlight() const
+{
+    // The in-flight handle is cleared by the reading's completion; a task that failed before it
+    // could post one will never complete, so it no longer blocks.
+    return m_timerDialog || (m_readingTask.IsValid() && m_readingTask.GetState() != dc::async::TaskState::Failed);
+}
+
+size_t QelNormTab::StretchesToCome() const
+{
+    const size_t pending = m_queuedMicrometers.size() + (ReadingInFlight() ? 1 : 0);
+    // Without a zero point, the first value under way becomes it.
+    const size_t zeroPoint = !IsZeroPointSet() && pending > 0 ? 1 : 0;
+    return m_calculation->m_Readings.size() + pending - zeroPoint;
+}
+
+bool QelNormTab::FieldHasNewValue() const
+{
+    return m_fieldEdited || m_micrometerCtrl->GetValue() != m_fieldAtEntry;
+}
+
+void QelNormTab::KeepValueToEnterAgain(const wxString& fieldText)
+{
+    if (m_micrometerCtrl->GetValue() == fieldText)
+        m_fieldEdited = true;
+}
+
+void QelNormTab::MarkFieldEntered()
+{
+    m_fieldAtEntry = m_micrometerCtrl->GetValue();
+    m_fieldEdited = false;
+}
+
+void QelNormTab::OnReadingEnded()
+{
+    if (ReadingInFlight())
+        return; // the countdown's force is being read at once
+    if (!m_queuedMicrometers.empty())
     {
-        // The point goes where the field stood now, whatever is typed or loaded meanwhile.
-        m_countdownMicrometer = m_micrometer;
-        m_timerDialog =
-            new TimerDialog(this, m_configuration.delayTime, m_configuration.onlineAverageTime * 1000, m_chamber);
-        // Not stored: the connection ends with the dialog, or with this page through its trackable base.
-        m_timerDialog->m_signal.connect(
-            boost::bind(&QelNormTab::OnAddReadingTimerUpdate, this, boost::placeholders::_1));
-        m_timerDialog->Show(true);
+        // Not from within the main thread's queue of posted work, which may not start a pool task,
+        // nor from within the countdown's own signal. The page counts as busy meanwhile.
+        CallAfter([this, generation = m_readingGeneration] {
+            if (generation != m_readingGeneration || ReadingInFlight() || m_queuedMicrometers.empty())
+                return;
+            const double next = m_queuedMicrometers.front();
+            m_queuedMicrometers.pop_front();
+            StartReadingAt(next);
+        });
         return;
     }
-    StartImmediateReading(m_configuration.playSound, m_micrometer);
-    // The field stays open while the instrument is read, and what is typed next is the next
-    // value: it replaces the one just entered instead of going after it. That one stays in sight,
-    // and Return enters it again should the instrument give nothing.
-    m_micrometerCtrl->SelectAll();
+    GiveFocusBackToField();
+    if (m_refusedOutOfBounds || m_refusedPastLimit)
+        m_reportTimer.StartOnce(kQuietBeforeReportMs);
+}
+
+void QelNormTab::ReportRefusals()
+{
+    if (!CanStartReading() || !(m_refusedOutOfBounds || m_refusedPastLimit))
+        return; // the end of the queue starts the wait again
+    const bool pastLimit = std::exchange(m_refusedPastLimit, false);
+    const bool outOfBounds = std::exchange(m_refusedOutOfBounds, false);
+    const wxString refused = std::exchange(m_firstRefusedText, wxString());
+    // The refused value comes back into the field to be corrected, unless the user has gone on
+    // typing there.
+    if (!FieldHasNewValue())
+    {
+        m_micrometerCtrl->ChangeValue(refused);
+        m_micrometerCtrl->SelectAll();
+        m_fieldEdited = true;
+    }
+    if (pastLimit)
+        wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
+    if (outOfBounds)
+        wxMessageBox("Reading is out of bounds", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
 }
 
 void QelNormTab::OnAddReadingTimerUpdate(int code)
@@ -157,9 +313,10 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
         const bool sound = code != kReadForceNow;
         if (m_timerDialog && m_timerDialog->HasSamples())
         {
-            // A hand entry meanwhile has emptied the field: the point keeps the countdown's own.
-            m_micrometer = m_countdownMicrometer;
-            AddMeasuredReading(sound, m_timerDialog->GetAverage());
+            // A hand entry meanwhile has emptied the field: the point keeps the countdown's own. The
+            // field, disabled, changed only by keys typed into the countdown.
+            AddMeasuredKeepingTyped(sound, m_timerDialog->GetAverage(), m_countdownMicrometer,
+                                    m_micrometerCtrl->GetValue());
         }
         else
         {
@@ -169,6 +326,7 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
     else if (code == kCountdownCancelled)
     {
         ClearPendingRow();
+        KeepValueToEnterAgain(m_countdownFieldText);
     }
 
     if (code != kCountdownStarted)
@@ -179,7 +337,7 @@ void QelNormTab::OnAddReadingTimerUpdate(int code)
     }
     m_settingsPanel->EnableControls(enable);
     if (code != kCountdownStarted)
-        GiveFocusBackToField();
+        OnReadingEnded();
 }
 
 void QelNormTab::GiveFocusBackToField()
@@ -215,6 +373,12 @@ void QelNormTab::AbandonReading()
     ++m_readingGeneration;
     m_readingTask = dc::async::TaskHandle();
     m_fieldHadFocus = false;
+    // The values waiting, and the refusals among them, belong to those data too.
+    m_queuedMicrometers.clear();
+    m_refusedOutOfBounds = m_refusedPastLimit = false;
+    m_firstRefusedText.clear();
+    m_reportTimer.Stop();
+    m_fieldEdited = true;
     if (m_timerDialog)
     {
         m_timerDialog->Abandon();
@@ -266,24 +430,39 @@ void QelNormTab::CompleteImmediateReading(bool arrived, float force, bool sound,
                                           const wxString& fieldText)
 {
     m_readingTask = dc::async::TaskHandle();
-    GiveFocusBackToField();
     // A garbled reply can decode to NaN or infinity: no force either, so no point.
     if (!arrived || !std::isfinite(force))
     {
         ClearPendingRow(); // the instrument said nothing usable: quietly no point
-        return;
+        KeepValueToEnterAgain(fieldText);
     }
+    else
+        AddMeasuredKeepingTyped(sound, force, micrometer, fieldText);
+    OnReadingEnded();
+}
+
+void QelNormTab::AddMeasuredKeepingTyped(bool sound, float force, double micrometer, const wxString& fieldText)
+{
     m_micrometer = micrometer;
     // The field stays open while the instrument is asked: a value typed meanwhile is the user's
     // next one, not to be replaced by the field's next value, also when it is the same number
     // typed again over the selected one.
     const wxString typed = m_micrometerCtrl->GetValue();
     const long insertionPoint = m_micrometerCtrl->GetInsertionPoint();
+    long from = 0, to = 0;
+    m_micrometerCtrl->GetSelection(&from, &to);
+    const bool edited = m_fieldEdited;
+    const wxString entered = m_fieldAtEntry;
     AddMeasuredReading(sound, force);
     if (m_typedDuringReading || typed != fieldText)
     {
         m_micrometerCtrl->ChangeValue(typed);
-        m_micrometerCtrl->SetInsertionPoint(insertionPoint);
+        if (from < to)
+            m_micrometerCtrl->SetSelection(from, to);
+        else
+            m_micrometerCtrl->SetInsertionPoint(insertionPoint);
+        m_fieldEdited = edited;
+        m_fieldAtEntry = entered;
     }
 }
 
@@ -321,7 +500,12 @@ void QelNormTab::PlaySoundFile(const wxString& fileName)
 
 void QelNormTab::ShowMicrometer()
 {
+    m_writingField = true;
     m_micrometerCtrl->GetValidator()->TransferToWindow();
+    m_writingField = false;
+    // The next prepared micrometer is a value to enter; an emptied field is not.
+    MarkFieldEntered();
+    m_fieldEdited = !m_micrometerCtrl->IsEmpty();
 }
 
 void QelNormTab::AddManualReading()
@@ -350,8 +534,7 @@ void QelNormTab::AddManualReading()
 
 bool QelNormTab::RefuseReadingPastLimit()
 {
-    const size_t underWay = CanStartReading() ? 0 : 1;
-    if (m_calculation->m_Readings.size() + underWay < static_cast<size_t>(MaxReadings))
+    if (StretchesToCome() < static_cast<size_t>(MaxReadings))
         return false;
     wxMessageBox(ReadingLimitMessage(), wxGetTranslation("Normalization unsuccessful"), wxICON_ERROR, this);
     return true;
@@ -405,9 +588,44 @@ void QelNormTab::OnGridCellRightClick(wxGridEvent& event)
         m_grid->SetGridCursor(row, event.GetCol());
         m_grid->SelectRow(row);
     }
+    ShowPointMenu(wxDefaultPosition);
+}
+
+void QelNormTab::OnGridKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool menuKey = key == WXK_MENU || key == WXK_WINDOWS_MENU ||
+                         (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+    if (!menuKey)
+    {
+        event.Skip();
+        return;
+    }
+    if (!IsZeroPointSet())
+        return;
+    // The row the keyboard is on becomes the selection, as the clicked row does.
+    int row = m_grid->GetGridCursorRow();
+    if (row < 0 || row >= m_grid->GetNumberRows())
+    {
+        const wxArrayInt rows = m_grid->GetSelectedRows();
+        row = rows.empty() ? -1 : rows[0];
+    }
+    if (row < 0)
+        return;
+    m_grid->SelectRow(row);
+    m_grid->MakeCellVisible(row, std::max(m_grid->GetGridCursorCol(), 0));
+    // Under the row's first cell in sight, where the user looks.
+    const int column = std::max(m_grid->GetFirstFullyVisibleColumn(), 0);
+    const wxRect cell = m_grid->CellToRect(row, column);
+    const wxPoint inGrid = m_grid->CalcScrolledPosition(cell.GetBottomLeft());
+    ShowPointMenu(ScreenToClient(m_grid->GetGridWindow()->ClientToScreen(inGrid)));
+}
+
+void QelNormTab::ShowPointMenu(const wxPoint& position)
+{
     wxMenu menu;
     FillPointMenu(menu);
-    PopupMenu(&menu);
+    PopupMenu(&menu, position);
 }
 
 void QelNormTab::OnMenuChangePoint(wxCommandEvent&)

@@ -50,6 +50,7 @@ TimerDialog::TimerDialog(wxWindow* parent, int delaySeconds, int averagingMs, in
     // then takes the main window.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     Bind(wxEVT_CHAR_HOOK, &TimerDialog::OnCharHook, this);
+    Bind(wxEVT_CHAR, &TimerDialog::OnChar, this);
     wxASSERT(chamber >= 1 && chamber <= static_cast<int>(DeviceStatus::MaxChannels));
     // A delay outside the settings' range would never end (0 or less) or send seconds-left codes
     // that read as terminal ones: bring it back into the range.
@@ -120,7 +121,44 @@ void TimerDialog::OnCharHook(wxKeyEvent& event)
         (event.ShiftDown() ? m_cancelButton : m_readForceButton)->SetFocus();
         return;
     }
+    if (FindFocus() == this && m_keyTarget && PassEditKey(event.GetKeyCode()))
+        return;
     event.Skip();
+}
+
+bool TimerDialog::PassEditKey(int code)
+{
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER)
+    {
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, m_keyTarget->GetId());
+        enter.SetEventObject(m_keyTarget);
+        enter.SetString(m_keyTarget->GetValue());
+        m_keyTarget->ProcessWindowEvent(enter);
+        return true;
+    }
+    if (code == WXK_BACK)
+    {
+        long from = 0, to = 0;
+        m_keyTarget->GetSelection(&from, &to);
+        if (from == to && from > 0)
+            from = to - 1;
+        if (from < to)
+            m_keyTarget->Remove(from, to);
+        return true;
+    }
+    return false;
+}
+
+void TimerDialog::OnChar(wxKeyEvent& event)
+{
+    const int key = event.GetUnicodeKey();
+    if (FindFocus() != this || !m_keyTarget || (event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_META)) ||
+        key == WXK_NONE || key <= WXK_SPACE || key == WXK_DELETE)
+    {
+        event.Skip();
+        return;
+    }
+    m_keyTarget->WriteText(wxString(wxUniChar(key)));
 }
 
 bool TimerDialog::HasSamples() const

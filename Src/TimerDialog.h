@@ -5,6 +5,7 @@
 #include "instrument/PublishSubscribe.h"
 
 #include <boost/signals2/signal.hpp>
+#include <wx/textctrl.h>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,12 @@ public:
     // one with Tab or Shift+Tab.
     bool Show(bool show = true) override;
 
+    // Keys typed while the keyboard rests on the countdown itself that can belong to a value
+    // (printable characters but the blank, Backspace) and Return go to target, a text field, as
+    // if typed there: a value typed or sent by a keyboard-wedge device during the countdown is
+    // kept rather than dropped. Null: such keys do nothing.
+    void SetKeyTarget(wxTextCtrl* target) { m_keyTarget = target; }
+
     // At least one force was collected.
     bool HasSamples() const;
     // The mean of the collected forces in mN (summed in double precision); 0 when there is none.
@@ -61,6 +68,10 @@ private:
     void OnCancel(wxCommandEvent& event) override;
     void OnTimer(wxTimerEvent& event) override;
     void OnCharHook(wxKeyEvent& event);
+    // Return and Backspace for the key target; whether the key was one of them.
+    bool PassEditKey(int code);
+    // A character typed while the keyboard rests on the countdown itself goes to the key target.
+    void OnChar(wxKeyEvent& event);
 
     // Sends a terminal code once: stops the countdown, emits, and hides the dialog.
     void Finish(int code);
@@ -74,4 +85,5 @@ private:
     // Lives exactly as long as the dialog: an update handed to the GUI thread checks it first.
     std::shared_ptr<const bool> m_alive;
     bool m_finished = false; // a terminal code was sent
+    wxTextCtrl* m_keyTarget = nullptr;
 };

@@ -403,29 +403,36 @@ TEST_F(InstrumentRoads, ImmediateReadingTakesTheLastSampleOfItsChannel)
     EXPECT_EQ(m_sounds, std::vector<wxString>{kSoundFile});
 }
 
-// One press, one reading: a second press (or Enter) while the first waits must not start
-// another, and the point keeps the micrometer of the press. The field stays open meanwhile (one
-// disabled under the keyboard would lose it), and the value typed there is the next one: the measured
-// point must not wipe it.
-TEST_F(InstrumentRoads, SecondPressWhileReadingDoesNothing)
+// One press, one reading: a second press (or Enter) while the first waits starts no reading of its
+// own, and the point keeps the micrometer of the press. The field stays open meanwhile (one
+// disabled under the keyboard would lose it), and a new value put there and entered waits for its
+// own reading after the first; entered again, it is not taken twice.
+TEST_F(InstrumentRoads, PressWhileReadingQueuesOnlyANewValue)
 {
     SetRoad(OnlinePage(1, "1500"), 0, 2, false);
     m_page->SetInitialReading(1000, 5);
     PressAddPoint();
     EXPECT_FALSE(m_page->CanStartReading());
+    PressAddPoint();
+    EXPECT_EQ(m_page->QueuedReadings(), 0u) << "the value being read was entered again";
     UpdateUI();
     EXPECT_FALSE(AddPointButton()->IsEnabled());
     EXPECT_TRUE(Field()->IsEnabled());
     Field()->ChangeValue("1600");
-    PressAddPoint();
     wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_MICROMETER);
     Field()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(m_page->QueuedReadings(), 1u);
+    PressAddPoint();
+    Field()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(m_page->QueuedReadings(), 1u) << "the queued value was entered again";
 
-    ASSERT_TRUE(Pump([&] { return m_page->CanStartReading(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return m_page->GetCalculation()->m_Readings.size() == 2 && m_page->CanStartReading(); },
+                     3000));
     Pump([] { return false; }, 300);
-    ASSERT_EQ(m_page->GetCalculation()->m_Readings.size(), 1u);
+    ASSERT_EQ(m_page->GetCalculation()->m_Readings.size(), 2u);
     EXPECT_EQ(m_page->GetCalculation()->m_Readings[0].micrometer, 1500);
-    EXPECT_EQ(Field()->GetValue(), "1600");
+    EXPECT_EQ(m_page->GetCalculation()->m_Readings[1].micrometer, 1600);
+    EXPECT_EQ(Field()->GetValue(), "");
     UpdateUI();
     EXPECT_TRUE(AddPointButton()->IsEnabled());
 }
