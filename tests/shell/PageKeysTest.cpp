@@ -221,7 +221,7 @@ protected:
     {
         ZelkFrameTest::SetUp();
         page = Page(0);
-        field = wxDynamicCast(page->FindWindow(ID_MICROMETER), wxTextCtrl);
+        field = dynamic_cast<wxTextCtrl*>(page->FindWindow(ID_MICROMETER));
         ASSERT_TRUE(field);
     }
 
@@ -432,7 +432,7 @@ TEST_F(PageKeys, AValueTheInstrumentGaveNothingForIsEnteredAgain)
 TEST_F(PageKeys, TabLeavesTheGrid)
 {
     StartOver(0);
-    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    auto* grid = dynamic_cast<wxGrid*>(page->FindWindow(ID_READINGS_GRID));
     wxWindow* button = page->FindWindow(ID_ADD_POINT);
     wxWindow* settings = page->FindWindow(SettingsPanel::ID_PANEL);
     ASSERT_TRUE(grid && button && settings);
@@ -461,7 +461,7 @@ TEST_F(PageKeys, TabLeavesTheGrid)
     press(WXK_TAB, wxMOD_NONE);
     EXPECT_TRUE(PumpUntil([&] { return !inGrid(); }, 2000)) << "Tab did not leave the grid";
     // The next control is the settings panel's first, the Description.
-    auto* description = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+    auto* description = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
     EXPECT_TRUE(description && description->IsMultiLine() && settings->IsDescendant(description))
         << "Tab from the grid went to " << FocusName();
 
@@ -498,7 +498,7 @@ TEST_F(PageKeys, ValuesTypedFasterThanTheInstrumentAnswersAreEachTaken)
     SlowInstrument instrument(kInstrumentLag);
     instrument.Close();
     WedgeKeyboard wedge;
-    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    auto* grid = dynamic_cast<wxGrid*>(page->FindWindow(ID_READINGS_GRID));
     ASSERT_TRUE(grid);
     for (const WedgeEntry& c : kWedgeEntries)
     {
@@ -712,7 +712,7 @@ TEST_F(PageKeys, MenuKeysOnTheGridOpenThePointMenu)
         {"the Menu key", WXK_MENU, wxMOD_NONE},
         {"Shift+F10", WXK_F10, wxMOD_SHIFT},
     };
-    auto* grid = wxDynamicCast(page->FindWindow(ID_READINGS_GRID), wxGrid);
+    auto* grid = dynamic_cast<wxGrid*>(page->FindWindow(ID_READINGS_GRID));
     ASSERT_TRUE(grid);
     for (const auto& k : keys)
     {

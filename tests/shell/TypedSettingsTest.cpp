@@ -136,25 +136,9 @@ private:
 class TypedSettings : public FolderFrameTest
 {
 protected:
-    wxTextCtrl* Field(int id) const { return wxDynamicCast(Page(0)->FindWindow(id), wxTextCtrl); }
-    // The user field: the single-line text of the description panel, inside the settings panel.
-    wxTextCtrl* UserField() const
-    {
-        return wxDynamicCast(FindInTree(Page(0), [](wxWindow* w) {
-                                 auto* text = wxDynamicCast(w, wxTextCtrl);
-                                 return text && !text->IsMultiLine() && text->GetGrandParent() &&
-                                        text->GetGrandParent()->GetId() == 500;
-                             }),
-                             wxTextCtrl);
-    }
-    wxTextCtrl* DescriptionField() const
-    {
-        return wxDynamicCast(FindInTree(Page(0), [](wxWindow* w) {
-                                 auto* text = wxDynamicCast(w, wxTextCtrl);
-                                 return text && text->IsMultiLine();
-                             }),
-                             wxTextCtrl);
-    }
+    wxTextCtrl* Field(int id) const { return dynamic_cast<wxTextCtrl*>(Page(0)->FindWindow(id)); }
+    wxTextCtrl* UserField() const { return DescriptionOrUserField(Page(0), InfoField::User); }
+    wxTextCtrl* DescriptionField() const { return DescriptionOrUserField(Page(0), InfoField::Description); }
     void NewFrame()
     {
         frame = new QelNormFrame();
