@@ -505,12 +505,10 @@ bool SettingsPanel::AcceptField(wxTextCtrl& text)
         return false;
     if (!validator->Validate(this))
         return false; // the validator has said why
-    // The toolkit's numeric validators accept anything here and quietly skip a value out of
-    // range when transferring, which would leave the field showing a value the chamber does not
-    // use: refuse it with a message instead (also a value with more decimals than the field
-    // takes, rather than rounding it), save nothing, and show the value in use again. (The field
-    // does not keep the focus until corrected: the user may want to leave it as it was, or go on
-    // elsewhere, and must never be held in it.)
+    // A text that is no number of the field, out of its range or with more decimals than it takes
+    // is refused with a message that names the field, nothing is saved, and the field shows the
+    // value in use again. (The field does not keep the focus until corrected: the user may want
+    // to leave it as it was, or go on elsewhere, and must never be held in it.)
     const int decimals = field->doubleMember ? field->decimals : 0;
     if (AcceptFieldText(this, field->caption, text.GetValue(), decimals, field->range.min, field->range.max))
         return true;
