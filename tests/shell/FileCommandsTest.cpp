@@ -9,7 +9,6 @@
 #include "ChamberXml.h"
 #include "Configuration.h"
 #include "DataFileCheck.h"
-#include "SettingsDlg.h"
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
@@ -71,21 +70,11 @@ protected:
         }
     }
     void Open(const wxString& path) { wxTEST_DIALOG(Command(ID_OPEN), ExpectFile(path)); }
-    // The page's description field.
-    static wxTextCtrl* DescriptionField(QelNormTab* page) { return DescriptionAndUserField(page, 0); }
-    // The page's user field.
-    static wxTextCtrl* UserField(QelNormTab* page) { return DescriptionAndUserField(page, 1); }
-    // Text field number index (0 the description, 1 the user) of the page's description and user panel.
-    static wxTextCtrl* DescriptionAndUserField(QelNormTab* page, int index)
+    static wxTextCtrl* DescriptionField(QelNormTab* page)
     {
-        wxWindow* panel = FindInTree(
-            page, [](wxWindow* window) { return dynamic_cast<DescriptionAndUserPanel*>(window) != nullptr; });
-        int seen = 0;
-        return panel ? static_cast<wxTextCtrl*>(FindInTree(panel, [&](wxWindow* window) {
-                           return dynamic_cast<wxTextCtrl*>(window) != nullptr && seen++ == index;
-                       }))
-                     : nullptr;
+        return DescriptionOrUserField(page, InfoField::Description);
     }
+    static wxTextCtrl* UserField(QelNormTab* page) { return DescriptionOrUserField(page, InfoField::User); }
     // The focus leaves the field, as a click elsewhere makes it.
     static void Leave(wxWindow* window)
     {
