@@ -474,4 +474,13 @@ TEST_F(TypedSettings, OnlyPastedCharactersGiveWay)
         PumpUntil([] { return false; }, 300);
         EXPECT_EQ(field->GetValue(), c.after);
     }
+    // The clipboard keeps the primary selection's text apart from its own, and frees only the one
+    // in use when cleared.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    for (const bool primary : {true, false})
+    {
+        wxTheClipboard->UsePrimarySelection(primary);
+        wxTheClipboard->Clear();
+    }
+    wxTheClipboard->Close();
 }
